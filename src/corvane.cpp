@@ -1,0 +1,85 @@
+#include "corvane.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "books/config_text.h"
+#include "common/paths.h"
+#include "tk/call.h"
+#include "tk/interp.h"
+
+std::string root_dir;
+std::string config;
+const std::string version = "3.0beta1";
+
+std::string_view default_config_data() { return books::default_config_text(); }
+
+corvane::corvane(const startup_options& options) {
+  // 1. The main window.
+  tk::create_interp();
+  tk::call({"wm", "title", window, "Corvane"});
+  tk::call({"wm", "geometry", window, "1280x800"});
+
+  // 2. Attributes, in their order.
+  auto asset = [](const char* name) { return join_path(join_path(root_dir, "assets"), name); };
+  half_life_icon = asset("half_life.ico");
+  // The stored icon is written as "Corvane.ico"; this one spelling serves
+  // every window and the tray on a case-sensitive file system.
+  corvane_icon_file = asset("Corvane.ico");
+  open_book_picture = asset("open_book.png");
+  open_book_icon = asset("open_book.ico");
+  add_book_picture = asset("add_book.png");
+  setting_icon = asset("settings_icon.png");
+  refresh_icon = asset("refresh.png");
+  search_picture = asset("search_icon.png");
+  search_icon = asset("search_icon.ico");
+  beach_ball_icon = asset("beach_ball.png");
+  download_picture = asset("download.png");
+  download_icon = asset("download.ico");
+  clock_picture = asset("clock.png");
+  clock_icon = asset("clock.ico");
+  set_books(book_lists{});
+  main_label_background_path.reset();
+  no_book_in_list = false;
+  tool_bar_color = "#ffb60a";
+  main_label_background_color = "#ffffff";
+  main_label_height.reset();
+  main_label_width.reset();
+  set_auto_open_list({});
+  stop_auto_book_thread_flag.clear();
+
+  // 3. A short pause, as the program always had.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  // 4. Hidden start.
+  if (std::find(options.args.begin(), options.args.end(), "--background") != options.args.end())
+    tk::call({"wm", "withdraw", window});
+
+  // 5.
+  if (options.run_main) main();
+}
+
+corvane::~corvane() = default;
+
+std::shared_ptr<const book_lists> corvane::books() const {
+  std::lock_guard<std::mutex> g(snapshot_lock_);
+  return books_;
+}
+
+void corvane::set_books(book_lists lists) {
+  auto fresh = std::make_shared<const book_lists>(std::move(lists));
+  std::lock_guard<std::mutex> g(snapshot_lock_);
+  books_ = std::move(fresh);
+}
+
+std::shared_ptr<const std::vector<std::string>> corvane::auto_open_list() const {
+  std::lock_guard<std::mutex> g(snapshot_lock_);
+  return auto_open_list_;
+}
+
+void corvane::set_auto_open_list(std::vector<std::string> lines) {
+  auto fresh = std::make_shared<const std::vector<std::string>>(std::move(lines));
+  std::lock_guard<std::mutex> g(snapshot_lock_);
+  auto_open_list_ = std::move(fresh);
+}

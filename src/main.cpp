@@ -1,0 +1,74 @@
+// The start-up sequence.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base64_assets_data/assets_data.h"
+#include "books/config_file_io.h"
+#include "common/paths.h"
+#include "corvane.h"
+#include "platform/instance_lock.h"
+#include "tk/call.h"
+#include "tk/dialogs.h"
+#include "tk/interp.h"
+
+namespace {
+
+std::string current_directory() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  if (ec) throw std::runtime_error("cannot read the working directory: " + ec.message());
+  return p.string();
+}
+
+// A box before the main window exists: the root window stays hidden.
+void early_error_box(const std::string& text) {
+  tk::create_interp();
+  tk::call({"wm", "withdraw", "."});
+  tk::show_error("錯誤", text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<platform::instance_lock> me;
+  try {
+    // 1. Loading the stored-images unit rewrites build/data.txt.
+    base64_assets_data::auto_convert(current_directory());
+    // 2. Module values.
+    root_dir = current_directory();
+    config = join_path(root_dir, "config.ini");
+    // 4. One instance per program file.
+    try {
+      me.emplace(platform::instance_lock::acquire(platform::program_file_path()));
+    } catch (const platform::lock_held_by_another&) {
+      early_error_box(
+          "啟動Corvane失敗，因為已有Corvane的背景程式在執行。如需打開視窗，請查看系統托盤是否有已開啟的程式並右鍵>打開視窗。您也可以關閉背景程式來釋放執行權限。");
+      return 0;
+    }
+    // 5. First start: write the stored images.
+    if (!books::path_exists(join_path(root_dir, "assets"))) base64_assets_data::auto_extract(root_dir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Corvane: %s\n", e.what());
+    return 1;
+  }
+
+  // 6. Build the object; it returns when the event loop has ended.
+  try {
+    corvane program(startup_options{args, true});
+  } catch (const std::exception& e) {
+    try {
+      early_error_box(std::string("無法啟動工具主函數。 ") + e.what());
+    } catch (const std::exception& box_failure) {
+      std::fprintf(stderr, "無法啟動工具主函數。 %s\n(%s)\n", e.what(), box_failure.what());
+    }
+  }
+  // 7.
+  return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Registering the program to start hidden ("--background") when the user logs
+// on. On Linux: the XDG autostart entry Corvane.desktop in
+// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart), written atomically.
+#include <string>
+
+namespace platform {
+
+// `root_dir` is the start-up working directory; the entry starts
+// root_dir/Corvane with "--background" in that folder. Throws on failure.
+void add_autostart(const std::string& root_dir);
+
+// The path of the entry add_autostart writes (for tests and messages).
+std::string autostart_entry_path();
+
+// Quotes one argument by the desktop-entry rules for Exec=.
+std::string desktop_exec_quote(const std::string& argument);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Small helpers shared by every window.
+#include <string>
+
+namespace tk {
+
+// A new unique path for a child of `parent` ("." for the root window).
+std::string child_path(const std::string& parent, const std::string& base);
+
+// A new toplevel over `master` with a title and a geometry.
+std::string make_toplevel(const std::string& master, const std::string& title,
+                          const std::string& geometry);
+
+bool window_exists(const std::string& window);
+void focus_force(const std::string& window);
+void destroy(const std::string& window);
+
+}  // namespace tk
