@@ -16,6 +16,15 @@ void gui_test::SetUp() {
 }
 
 void gui_test::TearDown() {
+  // Windows of this test go with it, so tests run alone or in one process alike.
+  if (tk::interp_exists() && tk::call({"winfo", "exists", "."}) == "1") {
+    for (const auto& w : tk::split_list(tk::call({"winfo", "children", "."}))) {
+      try {
+        tk::call({"destroy", w});
+      } catch (const tk::error&) {
+      }
+    }
+  }
   program.reset();
   tk::set_dialogs(nullptr);
   dir.reset();

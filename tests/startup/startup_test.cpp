@@ -1,0 +1,141 @@
+// The real program started in a folder: first start, single instance, hidden
+// start, and the failures that end the start.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "books/config_text.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::vector<std::string> stored_names = {
+    "add_book.ico",   "add_book.png",   "beach_ball.png",  "clock.ico",         "clock.png",
+    "Corvane.ico",    "download.ico",   "download.png",    "download2.png",     "half_life.ico",
+    "half_life.png",  "IMG_0228.JPG",   "open_book.ico",   "open_book.png",     "refresh.png",
+    "search_icon.ico", "search_icon.png", "settings_icon.png", "transparent.png"};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+void answer_box(const std::string& title) {
+  auto ids = find_windows(title, true);
+  ASSERT_FALSE(ids.empty()) << "no window titled " << title;
+  run_and_read({"xdotool", "windowfocus", "--sync", ids.front()});
+  run_and_read({"xdotool", "key", "--clearmodifiers", "Return"});
+}
+
+TEST(startup, first_start_writes_the_pictures_and_the_default_file_and_a_second_start_is_refused) {
+  temp_dir d;
+  running_program first(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("Corvane", 20s)) << first.errors();
+
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(d.file("assets"))) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected = stored_names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+  for (const auto& name : stored_names)
+    EXPECT_EQ(read_bytes(d.file("assets/" + name)),
+              read_bytes(std::string(CORVANE_SOURCE_DIR) + "/assets/" + name))
+        << name;
+  EXPECT_EQ(read_bytes(d.file("build/data.txt")), "");
+  EXPECT_EQ(read_bytes(d.file("config.ini")), std::string(books::default_config_text()));
+
+  auto out = lines_of(first.output());
+  ASSERT_GE(out.size(), 20u) << first.output();
+  for (size_t i = 0; i < stored_names.size(); ++i) EXPECT_EQ(out[i], stored_names[i] + " 解壓完成!");
+  EXPECT_EQ(out[19], "[info]正在建立配置檔案...");
+
+  running_program second(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("錯誤", 20s)) << second.errors();
+  EXPECT_TRUE(second.running());
+  answer_box("錯誤");
+  EXPECT_EQ(second.wait_exit(10s), std::optional<int>(0));
+  // The refused start has already re-encoded the pictures.
+  auto data = read_bytes(d.file("build/data.txt"));
+  auto data_lines = lines_of(data);
+  ASSERT_EQ(data_lines.size(), 19u);
+  for (size_t i = 0; i < 19; ++i) {
+    auto dot = stored_names[i].rfind('.');
+    std::string key = stored_names[i].substr(0, dot) + "_" + stored_names[i].substr(dot + 1) + " = \"";
+    EXPECT_EQ(data_lines[i].rfind(key, 0), 0u) << data_lines[i].substr(0, 40);
+    EXPECT_EQ(data_lines[i].back(), '\r');
+  }
+  EXPECT_TRUE(first.running());
+}
+
+TEST(startup, a_lock_left_by_a_killed_instance_does_not_count_and_copies_in_two_folders_both_run) {
+  temp_dir a, b;
+  fs::copy_file(CORVANE_BINARY, a.file("Corvane"));
+  fs::copy_file(CORVANE_BINARY, b.file("Corvane"));
+  fs::permissions(a.file("Corvane"), fs::perms::owner_all);
+  fs::permissions(b.file("Corvane"), fs::perms::owner_all);
+  {
+    running_program killed(a.path(), {a.file("Corvane")});
+    ASSERT_TRUE(wait_for_window("Corvane", 20s));
+    kill(killed.pid(), SIGKILL);
+    killed.wait_exit(5s);
+  }
+  running_program again(a.path(), {a.file("Corvane")});
+  running_program other(b.path(), {b.file("Corvane")});
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (find_windows("Corvane", true).size() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(find_windows("Corvane", true).size(), 2u);
+  EXPECT_TRUE(find_windows("錯誤").empty());
+  EXPECT_TRUE(again.running());
+  EXPECT_TRUE(other.running());
+}
+
+TEST(startup, background_hides_the_main_window_only_for_the_exact_argument) {
+  temp_dir d;
+  {
+    running_program hidden(d.path(), {CORVANE_BINARY, "-x", "--background"});
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (find_windows("Corvane").empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(find_windows("Corvane").empty());
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(find_windows("Corvane", true).empty());
+    EXPECT_TRUE(hidden.running());
+  }
+  running_program shown(d.path(), {CORVANE_BINARY, "--Background"});
+  EXPECT_TRUE(wait_for_window("Corvane", 20s));
+}
+
+TEST(startup, a_malformed_file_ends_the_start_with_the_box_and_stays_unchanged) {
+  temp_dir d;
+  const std::string bad = "Add>{A}~{/a}\r\nAdd>{B}~{/b}~{/c}\r\n";
+  write_bytes(d.file("config.ini"), bad);
+  running_program p(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("錯誤", 20s)) << p.errors();
+  answer_box("錯誤");
+  EXPECT_EQ(p.wait_exit(10s), std::optional<int>(0));
+  EXPECT_EQ(read_bytes(d.file("config.ini")), bad);
+}
+
+TEST(startup, failures_before_the_object_exits_1_without_a_window) {
+  temp_dir d;
+  write_bytes(d.file("build"), "a file where the folder should be");
+  running_program p(d.path(), {CORVANE_BINARY});
+  EXPECT_EQ(p.wait_exit(20s), std::optional<int>(1));
+  EXPECT_FALSE(p.errors().empty());
+  EXPECT_FALSE(fs::exists(d.file("config.ini")));
+}
+
+}  // namespace
