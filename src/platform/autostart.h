@@ -13,7 +13,10 @@ void add_autostart(const std::string& root_dir);
 // The path of the entry add_autostart writes (for tests and messages).
 std::string autostart_entry_path();
 
-// Quotes one argument by the desktop-entry rules for Exec=.
+// Quotes one argument by the desktop-entry rules for Exec=: double quotes
+// when it holds a reserved character (with " ` $ \ escaped inside), then
+// every "%" doubled. The file's string escapes ("\\" for "\") are added
+// on top of the whole Exec value when the entry is written.
 std::string desktop_exec_quote(const std::string& argument);
 
 }  // namespace platform
