@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base64_assets_data/assets_data.h"
+#include "base64_assets_data/stored_assets.h"
 #include "books/config_file_io.h"
 #include "common/paths.h"
 #include "corvane.h"
 #include "platform/instance_lock.h"
+#include "platform/locale_text.h"
 #include "tk/call.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
@@ -38,6 +39,8 @@ void early_error_box(const std::string& text) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<platform::instance_lock> me;
+  // Text files "in the system's code page" use the user's locale.
+  platform::adopt_user_locale();
   try {
     // 1. Loading the stored-images unit rewrites build/data.txt.
     base64_assets_data::auto_convert(current_directory());

@@ -1,0 +1,50 @@
+#include "base64_assets_data/stored_assets.h"
+
+#include "base64_assets_data/asset_line.h"
+#include "base64_assets_data/asset_walk.h"
+#include "base64_assets_data/base64.h"
+#include "base64_assets_data/file_bytes.h"
+#include "common/console.h"
+#include "platform/locale_text.h"
+
+namespace base64_assets_data {
+
+namespace fs = std::filesystem;
+
+std::string convert_folder(const fs::path& assets_folder) {
+  std::string text;
+  for (const fs::path& file : walk_asset_files(assets_folder)) {
+    text += format_asset_line(asset_line_for(file.filename().string(), read_file_bytes(file)));
+    text += '\n';
+  }
+  return text;
+}
+
+void auto_convert(const fs::path& root) {
+  std::string text = convert_folder(root / "assets");
+  fs::create_directory(root / "build");  // an existing folder is used; a file there fails
+  write_file_bytes(root / "build" / "data.txt", platform::to_locale_charset(with_crlf(text)));
+}
+
+void auto_extract(const fs::path& root) { extract_lines(root, data()); }
+
+void extract_lines(const fs::path& root, std::string_view text) {
+  fs::path folder = root / "assets";
+  fs::create_directory(folder);
+  for (std::string_view line : split_lines(text)) {
+    std::optional<asset_line> parsed = parse_asset_line(line);
+    if (!parsed) {
+      console_line("無法解析該資訊格式！");
+      continue;
+    }
+    std::string name = parsed->file_name + "." + parsed->file_extension;
+    write_file_bytes(folder / name, base64_decode(parsed->encoded_image));
+    console_line(name + " 解壓完成!");
+  }
+}
+
+void get_data_base64(const fs::path& root) {
+  console_line("data_base64 = " + base64_encode(read_file_bytes(root / "build" / "data.txt")));
+}
+
+}  // namespace base64_assets_data
