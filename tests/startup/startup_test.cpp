@@ -57,9 +57,10 @@ TEST(startup, first_start_writes_the_pictures_and_the_default_file_and_a_second_
   EXPECT_EQ(read_bytes(d.file("config.ini")), std::string(books::default_config_text()));
 
   auto out = lines_of(first.output());
-  ASSERT_GE(out.size(), 20u) << first.output();
+  ASSERT_GE(out.size(), 21u) << first.output();
   for (size_t i = 0; i < stored_names.size(); ++i) EXPECT_EQ(out[i], stored_names[i] + " 解壓完成!");
-  EXPECT_EQ(out[19], "[info]正在建立配置檔案...");
+  EXPECT_EQ(out[19], "[info]正在設定icon中...");
+  EXPECT_EQ(out[20], "[info]正在建立配置檔案...");
 
   running_program second(d.path(), {CORVANE_BINARY});
   ASSERT_TRUE(wait_for_window("錯誤", 20s)) << second.errors();

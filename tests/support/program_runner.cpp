@@ -93,13 +93,22 @@ std::string run_and_read(const std::vector<std::string>& argv) {
 }
 
 std::vector<std::string> find_windows(const std::string& title, bool only_visible) {
-  std::vector<std::string> argv = {"xdotool", "search"};
-  if (only_visible) argv.push_back("--onlyvisible");
-  argv.insert(argv.end(), {"--name", "^" + title + "$"});
-  std::istringstream in(run_and_read(argv));
+  // xdotool matches WM_NAME only, which Tk writes lossily for non-Latin
+  // titles; xwininfo shows the UTF-8 name.
+  std::istringstream in(run_and_read({"xwininfo", "-root", "-tree"}));
+  const std::string quoted = "\"" + title + "\":";
   std::vector<std::string> ids;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) ids.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    auto start = line.find("0x");
+    if (start == std::string::npos) continue;
+    auto space = line.find(' ', start);
+    if (space == std::string::npos || line.compare(space + 1, quoted.size(), quoted) != 0) continue;
+    std::string id = line.substr(start, space - start);
+    if (only_visible &&
+        run_and_read({"xwininfo", "-id", id}).find("Map State: IsViewable") == std::string::npos)
+      continue;
+    ids.push_back(std::to_string(std::stoul(id, nullptr, 16)));
+  }
   return ids;
 }
 
