@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/event.h"
+#include "scheduler/scheduler_restarter.h"
 
 // Module-level values, fixed at start-up and never changed afterwards.
 extern std::string root_dir;  // the working directory at start
@@ -89,7 +90,8 @@ class corvane {
   std::string booK_name;
   std::string found_list;  // list variable of the latest quick-search window
   std::optional<std::string> now_book;
-  std::shared_ptr<scheduler::clock> scheduler_clock;  // replaced by tests
+  std::shared_ptr<scheduler::clock> scheduler_clock;  // replaced by tests; none: the system clock
+  scheduler::scheduler_restarter auto_book_restarter;  // stop token of the newest scheduler thread
 
   // ---- shared snapshots (read from other threads) ----
   std::shared_ptr<const book_lists> books() const;
@@ -105,7 +107,8 @@ class corvane {
   void write_new_line_to_config(const std::string& new_data);
   void delete_match_startswith_value_in_config(const std::string& startswith_string);
   void clean_config(const std::string& window);
-  void add_book_to_config(const std::string& window, const std::string& book_name,
+  // True when the book line was written (false: refused with a warning box).
+  bool add_book_to_config(const std::string& window, const std::string& book_name,
                           const std::string& book_path, bool normal_name = false,
                           bool no_message = false);
   void delete_book(const std::string& book_name, const std::string& book_path);

@@ -1,0 +1,58 @@
+// write_new_line_to_config, delete_match_startswith_value_in_config, clean_config.
+// Each reads config.ini whole and replaces it whole; a read that fails (no
+// file, not UTF-8) ends the operation before anything is written.
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "books/config_file_io.h"
+#include "books/config_text.h"
+#include "common/console.h"
+#include "corvane.h"
+#include "platform/atomic_file.h"
+#include "platform/os_error.h"
+#include "tk/dialogs.h"
+#include "tk/widgets.h"
+
+namespace {
+
+// Removes the file itself, never a folder standing at its place; a missing
+// file is a failure, as cleaning must not pretend it deleted something.
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw platform::os_error_from_errno(ENOENT);
+  if (ec) throw platform::os_error_from_errno(ec.value());
+  if (status.type() == std::filesystem::file_type::directory)
+    throw platform::os_error_from_errno(EISDIR);
+  if (!std::filesystem::remove(path, ec)) throw platform::os_error_from_errno(ec ? ec.value() : ENOENT);
+}
+
+}  // namespace
+
+void corvane::write_new_line_to_config(const std::string& new_data) {
+  const std::string old_bytes = books::read_file_bytes(config);
+  platform::write_file_atomically(config, books::append_line(old_bytes, new_data));
+}
+
+void corvane::delete_match_startswith_value_in_config(const std::string& startswith_string) {
+  const std::string old_bytes = books::read_file_bytes(config);
+  const books::removal_result result = books::remove_lines_with_prefix(old_bytes, startswith_string);
+  platform::write_file_atomically(config, result.new_bytes);
+  // Each removed line is printed as read, its line end included, so a line
+  // that had one is followed by an empty console line.
+  for (const std::string& line : result.removed_lines) console_line("[info]刪除: " + line);
+}
+
+void corvane::clean_config(const std::string& target_window) {
+  try {
+    remove_file(config);
+    create_config();
+    tk::show_info("資訊", "清理設定檔成功!");
+  } catch (const std::exception& failure) {
+    tk::show_error("錯誤", std::string("清理設定檔失敗! ") + failure.what());
+  }
+  tk::focus_force(target_window);
+}

@@ -1,0 +1,24 @@
+// open_book: starts a registered book's executable; called from the UI
+// thread (open-book window) and from the scheduler thread.
+#include <exception>
+#include <string>
+
+#include "corvane.h"
+#include "platform/process.h"
+#include "tk/dialogs.h"
+#include "tk/ui_thread.h"
+#include "tk/widgets.h"
+
+void corvane::open_book(const std::string& target_window, const std::string& book_name,
+                        const std::string& book_path) {
+  try {
+    platform::start_program(book_path);
+  } catch (const std::exception& failure) {
+    // Waits until the box is closed, whichever thread we are on.
+    tk::show_error("錯誤", "無法開啟電子書 " + book_name + " \n 未知錯誤: " + failure.what());
+    tk::invoke_on_ui([&] {
+      // The caller's window may have been closed while the box was up.
+      if (tk::window_exists(target_window)) tk::focus_force(target_window);
+    });
+  }
+}
