@@ -1,0 +1,172 @@
+// lightweight_search_window: the quick-search window.
+#include "dialogs/quick_search_window.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "corvane.h"
+#include "tk/call.h"
+#include "tk/callback.h"
+#include "tk/dialogs.h"
+#include "tk/vars.h"
+#include "tk/widgets.h"
+#include "window/picture.h"
+
+namespace dialogs {
+namespace {
+
+const std::string& arial_10() {
+  static const std::string font = tk::join_list({"Arial", "10"});
+  return font;
+}
+
+std::string make_label(const std::string& parent, const std::string& text) {
+  std::string l = tk::child_path(parent, "label");
+  tk::call({"label", l, "-text", text, "-font", arial_10()});
+  return l;
+}
+
+std::string make_button(const std::string& parent, const std::string& text, const std::string& background,
+                        const std::string& command) {
+  std::string b = tk::child_path(parent, "button");
+  tk::call({"button", b, "-text", text, "-padx", "10", "-pady", "10", "-borderwidth", "2", "-relief", "groove",
+            "-background", background, "-foreground", "black", "-command", command});
+  return b;
+}
+
+// A command that passes its arguments on to `widget subcommand ...`
+// (scrollbar and list box talking to each other).
+std::string forward_to(const std::string& owner, const std::string& widget, const std::string& subcommand) {
+  return tk::make_command(owner, tk::callback([widget, subcommand](const std::vector<std::string>& args) {
+                            std::vector<std::string> argv{widget, subcommand};
+                            argv.insert(argv.end(), args.begin(), args.end());
+                            return tk::call(argv);
+                          }));
+}
+
+// A row "name>path" as the search formed it. A ">" inside a folder or file
+// name (possible here, unlike on Windows) gives more than one; the row is then
+// cut at the first and the registration refuses the pair with its own box.
+std::pair<std::string, std::string> split_hit(const std::string& row) {
+  std::size_t cut = row.find('>');
+  if (cut == std::string::npos) throw std::runtime_error("search result without \">\": " + row);
+  return {row.substr(0, cut), row.substr(cut + 1)};
+}
+
+void add_all_to_config(corvane& program, const quick_search_parts& parts) {
+  std::vector<std::string> book_infos = tk::get_list_var(parts.results_variable);
+  if (book_infos.empty()) {
+    tk::show_error("錯誤", "找不到可用的電子書。");
+  } else {
+    bool all_written = true;
+    for (const std::string& row : book_infos) {
+      auto [name, exe_path] = split_hit(row);
+      // A refused pair has had its box; the other hits are still registered.
+      if (!program.add_book_to_config(parts.window, name, exe_path, true, true)) all_written = false;
+    }
+    program.refresh_config(parts.window);
+    if (all_written) tk::show_info("資訊", "所有電子書已成功添加至設定檔!");
+  }
+  tk::focus_force(parts.window);
+}
+
+}  // namespace
+
+quick_search_parts open_quick_search_window(corvane& program) {
+  auto parts = std::make_shared<quick_search_parts>();
+  std::string lsw = tk::make_toplevel(program.window, "快速搜索", "750x600");
+  parts->window = lsw;
+  set_window_icon(lsw, program.search_icon);
+  tk::call({"wm", "resizable", lsw, "0", "0"});
+
+  std::string sel_a_path_message = make_label(lsw, "請先選擇搜索路徑(不支援網路硬碟)");
+  tk::call({"pack", sel_a_path_message, "-anchor", "n", "-padx", "10", "-pady", "10"});
+
+  parts->path = tk::ask_directory();
+  tk::focus_force(lsw);
+
+  std::string path_heading = make_label(lsw, "將在此路徑進行搜索:");
+  tk::call({"pack", path_heading, "-anchor", "n", "-padx", "10", "-pady", "10"});
+  parts->path_info = make_label(lsw, parts->path);
+  tk::call({"pack", parts->path_info, "-anchor", "n"});
+
+  std::string frame = tk::child_path(lsw, "frame");
+  tk::call({"frame", frame});
+  tk::call({"pack", frame, "-side", "left", "-padx", "20", "-pady", "20"});
+
+  // This window's own results list; found_list follows the latest window.
+  parts->results_variable = tk::new_var_name("found_list");
+  tk::set_list_var(parts->results_variable, {});
+  program.found_list = parts->results_variable;
+
+  std::string found_info = make_label(frame, "找到的電子書:");
+  tk::call({"grid", found_info, "-row", "0", "-column", "0", "-sticky", "w", "-padx", "5"});
+  parts->found_book_listbox = tk::child_path(frame, "listbox");
+  tk::call({"listbox", parts->found_book_listbox, "-listvariable", parts->results_variable, "-font", arial_10(),
+            "-width", "40", "-height", "29"});
+  tk::call({"grid", parts->found_book_listbox, "-row", "1", "-column", "0", "-padx", "5", "-pady", "5"});
+  parts->scrollbar_found = tk::child_path(frame, "scrollbar");
+  tk::call({"scrollbar", parts->scrollbar_found, "-orient", "vertical", "-width", "28", "-command",
+            forward_to(lsw, parts->found_book_listbox, "yview")});
+  tk::call({"grid", parts->scrollbar_found, "-row", "0", "-column", "1", "-sticky", "ns"});
+  tk::call({parts->found_book_listbox, "configure", "-yscrollcommand", forward_to(lsw, parts->scrollbar_found, "set")});
+
+  std::string filter_frame = tk::child_path(lsw, "frame");
+  tk::call({"frame", filter_frame});
+  tk::call({"pack", filter_frame, "-side", "right", "-padx", "20"});
+  tk::call({"grid", "columnconfigure", filter_frame, "0", "-weight", "1"});
+  tk::call({"grid", "columnconfigure", filter_frame, "1", "-weight", "1"});
+
+  std::string filter_info = make_label(filter_frame, "識別名稱:");
+  tk::call({"grid", filter_info, "-row", "0", "-column", "0", "-sticky", "w", "-padx", "5", "-pady", "15"});
+  parts->filter_variable = tk::new_var_name("filter_name_list");
+  tk::set_list_var(parts->filter_variable, {});
+  parts->listbox = tk::child_path(filter_frame, "listbox");
+  tk::call({"listbox", parts->listbox, "-listvariable", parts->filter_variable, "-font", arial_10(), "-width", "40",
+            "-height", "20"});
+  tk::call({"grid", parts->listbox, "-row", "1", "-column", "0", "-padx", "5", "-pady", "5"});
+
+  parts->entry_variable = tk::new_var_name("entry_var");
+  tk::set_var(parts->entry_variable, entry_placeholder);
+  parts->entry = tk::child_path(filter_frame, "entry");
+  tk::call({"entry", parts->entry, "-textvariable", parts->entry_variable, "-width", "40", "-foreground", "gray"});
+  tk::call({"grid", parts->entry, "-row", "2", "-column", "0", "-padx", "3", "-pady", "3"});
+
+  corvane* owner = &program;
+  std::shared_ptr<const quick_search_parts> view = parts;
+  parts->search_btn = make_button(filter_frame, "開始搜索", "#fcf003", tk::make_command(lsw, [owner, view] {
+                                    // do_search_book
+                                    owner->search_book(view->window, view->path,
+                                                       tk::get_list_var(view->filter_variable), view->results_variable);
+                                  }));
+  tk::call({"grid", parts->search_btn, "-row", "3", "-column", "1", "-padx", "5", "-pady", "5", "-sticky", "ew"});
+  parts->add_all_btn = make_button(filter_frame, "添加至設定檔", "#85e2ff",
+                                   tk::make_command(lsw, [owner, view] { add_all_to_config(*owner, *view); }));
+  tk::call({"grid", parts->add_all_btn, "-row", "3", "-column", "0", "-padx", "5", "-pady", "5", "-sticky", "ew"});
+
+  tk::bind(parts->entry, "<FocusOut>", [view] {  // out_of_the_box
+    if (!tk::get_var(view->entry_variable).empty()) return;
+    tk::set_var(view->entry_variable, entry_placeholder);
+    tk::call({view->entry, "configure", "-foreground", "gray"});
+  });
+  tk::bind(parts->entry, "<FocusIn>", [view] {  // on_click
+    if (tk::get_var(view->entry_variable) != entry_placeholder) return;
+    tk::set_var(view->entry_variable, "");
+    tk::call({view->entry, "configure", "-foreground", "black"});
+  });
+  tk::bind(parts->entry, "<Return>", [view] {  // add_new_filter_name
+    std::string new_item = tk::get_var(view->entry_variable);
+    if (new_item.empty()) return;
+    std::vector<std::string> names = tk::get_list_var(view->filter_variable);
+    names.push_back(new_item);
+    tk::set_list_var(view->filter_variable, names);
+    tk::set_var(view->entry_variable, "");
+  });
+  return *parts;
+}
+
+}  // namespace dialogs
+
+void corvane::lightweight_search_window() { dialogs::open_quick_search_window(*this); }
