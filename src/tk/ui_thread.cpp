@@ -14,7 +14,11 @@ struct ui_event {
   std::function<void()>* fn;
 };
 
-int run_ui_event(Tcl_Event* event, int) {
+int run_ui_event(Tcl_Event* event, int flags) {
+  // Tk services the queue with only window events while it waits for a new
+  // window to appear (and with only idle events in "update idletasks");
+  // handed-over work must not run in the middle of that.
+  if (!(flags & TCL_FILE_EVENTS)) return 0;
   auto* e = reinterpret_cast<ui_event*>(event);
   std::function<void()>* fn = e->fn;
   try {

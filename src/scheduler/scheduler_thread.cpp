@@ -1,0 +1,203 @@
+// The scheduler thread: its handle, its body (auto_book_main), the opening of
+// a due book (process_book) and the restart (reset_auto_book_thread).
+#include "scheduler/scheduler_thread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "common/console.h"
+#include "corvane.h"
+#include "scheduler/clock.h"
+#include "scheduler/schedule_entry.h"
+#include "scheduler/schedule_watcher.h"
+#include "scheduler/system_local_clock.h"
+#include "tk/call.h"
+#include "tk/dialogs.h"
+#include "tk/ui_thread.h"
+#include "tk/widgets.h"
+#include "window/picture.h"
+
+namespace scheduler {
+
+namespace {
+
+std::atomic<int> running_bodies{0};
+
+}  // namespace
+
+scheduler_thread::scheduler_thread(std::stop_token replaced)
+    : forward_(std::move(replaced), forward_stop{stop}) {}
+
+void scheduler_thread::start() {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (started_) return;
+    started_ = true;
+  }
+  ++running_bodies;
+  std::thread([self = shared_from_this()] {
+    try {
+      if (self->body) self->body(self);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Exception in scheduler thread\n%s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "Exception in scheduler thread\n");
+    }
+    --running_bodies;
+    std::lock_guard<std::mutex> g(self->lock_);
+    self->finished_ = true;
+    self->changed_.notify_all();
+  }).detach();
+}
+
+bool scheduler_thread::started() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return started_;
+}
+
+bool scheduler_thread::finished() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return finished_;
+}
+
+bool scheduler_thread::wait_finished(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> g(lock_);
+  return changed_.wait_for(g, timeout, [this] { return finished_; });
+}
+
+int scheduler_thread::running_count() { return running_bodies.load(); }
+
+namespace {
+
+// The program's clock as one scheduler thread sees it: after every pause it
+// turns a set stop flag into this thread's own stop request. The watcher
+// tests its stop token right after its pause, so the flag is looked at where
+// a pass begins, and a stop once seen stays seen after the flag is cleared.
+class flag_watching_clock final : public clock {
+ public:
+  flag_watching_clock(std::shared_ptr<clock> inner, const thread_event& flag, std::stop_source stop)
+      : inner_(std::move(inner)), flag_(flag), stop_(std::move(stop)) {}
+
+  local_time now() override { return inner_->now(); }
+  std::chrono::steady_clock::time_point steady_now() override { return inner_->steady_now(); }
+  void sleep_for(std::chrono::milliseconds duration) override {
+    inner_->sleep_for(duration);
+    pass_on_flag();
+  }
+  void pass_on_flag() {
+    if (flag_.is_set()) stop_.request_stop();
+  }
+
+ private:
+  std::shared_ptr<clock> inner_;
+  const thread_event& flag_;
+  std::stop_source stop_;
+};
+
+std::shared_ptr<clock> clock_of(const corvane& program) {
+  if (program.scheduler_clock) return program.scheduler_clock;
+  static const std::shared_ptr<clock> system_clock = std::make_shared<system_local_clock>();
+  return system_clock;
+}
+
+// Restarts may come from the tray thread and the UI thread at once; making,
+// storing and starting the next thread happen as one step.
+std::mutex& restart_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+constexpr std::chrono::seconds notice_time{3};
+constexpr std::chrono::seconds restart_pause{2};
+
+// Shows the notice window, starts the book and closes the window 3 seconds
+// later. Throws when the name is not among the registered books.
+void process_book(corvane& program, clock& time_source, const std::string& book_name) {
+  const std::string notice = tk::invoke_on_ui([&] {
+    const std::string w = tk::child_path(program.window, "notice");
+    tk::call({"toplevel", w});
+    tk::call({"wm", "title", w, "排程"});
+    set_window_icon(w, program.corvane_icon_file);
+    const std::string label = tk::child_path(w, "label");
+    tk::call({"label", label, "-text", fmt::format("正在打開電子書 {}", book_name)});
+    tk::call({"grid", label, "-row", "0", "-column", "0"});
+    // Shown before this returns: a close posted right behind (a missing
+    // book) must not arrive while the toolkit still waits for the window to
+    // appear.
+    tk::call({"update", "idletasks"});
+    return w;
+  });
+  auto close_notice = [&] { tk::invoke_on_ui([&] { tk::destroy(notice); }); };
+
+  try {
+    // Names and paths from one load, so the index means the same in both.
+    const std::shared_ptr<const book_lists> lists = program.books();
+    const auto& names = lists->book_name_list;
+    const auto found = std::find(names.begin(), names.end(), book_name);
+    const auto book = static_cast<std::size_t>(found - names.begin());
+    if (found == names.end() || book >= lists->book_executable_list.size())
+      throw std::runtime_error(fmt::format("'{}' is not in the book list", book_name));
+    program.open_book(notice, book_name, lists->book_executable_list[book]);
+    time_source.sleep_for(notice_time);
+  } catch (...) {
+    close_notice();
+    throw;
+  }
+  close_notice();
+}
+
+}  // namespace
+
+}  // namespace scheduler
+
+void corvane::auto_book_main(std::shared_ptr<scheduler::scheduler_thread> self) {
+  const std::shared_ptr<const std::vector<std::string>> lines = auto_open_list();
+  std::vector<scheduler::schedule_task> tasks = scheduler::parse_schedule_lines(*lines);
+
+  const std::shared_ptr<scheduler::clock> base = scheduler::clock_of(*this);
+  auto time_source = std::make_shared<scheduler::flag_watching_clock>(
+      base, stop_auto_book_thread_flag, self->stop);
+  time_source->pass_on_flag();  // the first pass begins with a stop test too
+
+  scheduler::watcher_hooks hooks{
+      [this, base](const std::string& book_name) { scheduler::process_book(*this, *base, book_name); },
+      [](const std::string& line) { console_line(line); }};
+  scheduler::schedule_watcher watcher(std::move(tasks), time_source, self->stop.get_token(),
+                                      std::move(hooks));
+  watcher.run();
+}
+
+std::shared_ptr<scheduler::scheduler_thread> corvane::create_auto_book_thread_var() {
+  // Making the next thread stops the one made before it.
+  auto thread = std::make_shared<scheduler::scheduler_thread>(auto_book_restarter.start_new());
+  thread->body = [this](std::shared_ptr<scheduler::scheduler_thread> self) {
+    auto_book_main(std::move(self));
+  };
+  return thread;
+}
+
+void corvane::reset_auto_book_thread() {
+  stop_auto_book_thread_flag.set();
+  {
+    // The running thread's own stop outlives the flag, which the next step
+    // clears even when that thread's pass is still opening a book.
+    std::lock_guard<std::mutex> g(scheduler::restart_lock());
+    if (auto_book_thread) auto_book_thread->stop.request_stop();
+  }
+  scheduler::clock_of(*this)->sleep_for(scheduler::restart_pause);
+  stop_auto_book_thread_flag.clear();
+  {
+    std::lock_guard<std::mutex> g(scheduler::restart_lock());
+    auto_book_thread = create_auto_book_thread_var();
+    auto_book_thread->start();
+  }
+  tk::show_info("資訊", "排程已重新啟動!");
+}

@@ -1,0 +1,119 @@
+#pragma once
+// A simulated clock that several threads share: every sleep moves the time on
+// at once. Scheduler threads can be parked: once the wall time reaches the
+// hold, their sleeps wait until the hold moves or is lifted, so a test can
+// look at what happened and act while they stand still. Threads marked free
+// (the UI thread, threads that call the restart) never park.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "scheduler/clock.h"
+
+namespace scheduler_testing {
+
+class sim_clock final : public scheduler::clock {
+ public:
+  explicit sim_clock(const scheduler::local_time& start) {
+    wall_ = to_sys(start);
+    free_.insert(std::this_thread::get_id());
+  }
+
+  scheduler::local_time now() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return to_local(wall_);
+  }
+
+  std::chrono::steady_clock::time_point steady_now() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return std::chrono::steady_clock::time_point(steady_);
+  }
+
+  void sleep_for(std::chrono::milliseconds duration) override {
+    if (on_sleep) on_sleep(duration);
+    std::unique_lock<std::mutex> g(lock_);
+    wall_ += duration;
+    steady_ += duration;
+    if (free_.count(std::this_thread::get_id())) return;
+    ++parked_;
+    changed_.notify_all();
+    // A moved hold lets every parked thread go on, even when another one has
+    // already run the time up to the new hold.
+    const unsigned long moves = hold_moves_;
+    changed_.wait(g, [&] { return !hold_ || wall_ < *hold_ || hold_moves_ != moves; });
+    if (hold_moves_ == moves) --parked_;
+  }
+
+  // Scheduler threads stop once the wall time reaches t.
+  void hold_at(const scheduler::local_time& t) {
+    std::lock_guard<std::mutex> g(lock_);
+    hold_ = to_sys(t);
+    ++hold_moves_;
+    parked_ = 0;  // the ones waiting now are on their way
+    changed_.notify_all();
+  }
+  void lift_hold() {
+    std::lock_guard<std::mutex> g(lock_);
+    hold_.reset();
+    ++hold_moves_;
+    parked_ = 0;  // the ones waiting now are on their way
+    changed_.notify_all();
+  }
+  // Threads that reached the current hold and stand there.
+  int parked() {
+    std::lock_guard<std::mutex> g(lock_);
+    return parked_;
+  }
+  void mark_this_thread_free() {
+    std::lock_guard<std::mutex> g(lock_);
+    free_.insert(std::this_thread::get_id());
+  }
+  // Before a free thread ends: a later thread may get its id.
+  void unmark_this_thread() {
+    std::lock_guard<std::mutex> g(lock_);
+    free_.erase(std::this_thread::get_id());
+  }
+
+  // Called on the sleeping thread before the time moves (set it before any
+  // thread uses the clock).
+  std::function<void(std::chrono::milliseconds)> on_sleep;
+
+ private:
+  using wall_time = std::chrono::sys_time<std::chrono::milliseconds>;
+
+  static wall_time to_sys(const scheduler::local_time& t) {
+    using namespace std::chrono;
+    return sys_days{year{t.year} / t.month / t.day} + hours{t.hour} + minutes{t.minute} +
+           seconds{t.second};
+  }
+
+  static scheduler::local_time to_local(wall_time wall) {
+    using namespace std::chrono;
+    const auto secs = floor<seconds>(wall);
+    const auto days = floor<std::chrono::days>(secs);
+    const year_month_day date{days};
+    const hh_mm_ss<seconds> tod{secs - days};
+    return scheduler::local_time{static_cast<int>(date.year()),
+                                 static_cast<int>(static_cast<unsigned>(date.month())),
+                                 static_cast<int>(static_cast<unsigned>(date.day())),
+                                 static_cast<int>(tod.hours().count()),
+                                 static_cast<int>(tod.minutes().count()),
+                                 static_cast<int>(tod.seconds().count()),
+                                 static_cast<int>(weekday{days}.iso_encoding())};
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  wall_time wall_{};
+  std::chrono::milliseconds steady_{1'000'000};
+  std::optional<wall_time> hold_;
+  std::set<std::thread::id> free_;
+  unsigned long hold_moves_ = 0;
+  int parked_ = 0;
+};
+
+}  // namespace scheduler_testing
