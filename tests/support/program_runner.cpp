@@ -103,6 +103,9 @@ std::vector<std::string> find_windows(const std::string& title, bool only_visibl
     if (start == std::string::npos) continue;
     auto space = line.find(' ', start);
     if (space == std::string::npos || line.compare(space + 1, quoted.size(), quoted) != 0) continue;
+    // Only the toolkit's windows: the tray icon's GTK windows carry the
+    // program's name too, with the class "Corvane".
+    if (line.find("\"Corvane\")") != std::string::npos) continue;
     std::string id = line.substr(start, space - start);
     if (only_visible &&
         run_and_read({"xwininfo", "-id", id}).find("Map State: IsViewable") == std::string::npos)

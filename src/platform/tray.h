@@ -1,0 +1,67 @@
+#pragma once
+// A notification-area icon with a pop-up menu. The thread that makes the icon
+// becomes its tray thread: the icon's loop runs there, every menu action runs
+// there, one at a time, and nothing else of the tray may run anywhere else.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The icon could not be made (no display for the tray, no indicator, a
+// picture the tray cannot take).
+class tray_unavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct tray_menu_item {
+  std::string text;
+  std::function<void()> action;  // runs on the tray thread; a failure is reported on stderr
+};
+
+// The icon's picture as opened, RGBA, row by row.
+struct tray_picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+class tray_icon {
+ public:
+  // Makes the icon on the calling thread. Throws tray_unavailable.
+  tray_icon(const std::string& name, const std::string& title, const tray_picture& picture,
+            std::vector<tray_menu_item> menu);
+  // Touches no tray resource: an icon lives until the process ends, so this
+  // may run on any thread.
+  ~tray_icon();
+  tray_icon(const tray_icon&) = delete;
+  tray_icon& operator=(const tray_icon&) = delete;
+
+  // Runs the icon's loop on the thread that made it. Returns only after stop().
+  void run();
+
+  // Whether a tray host shows the icon now, so that the user can reach its
+  // menu. Any thread.
+  bool shown() const;
+
+  // Any thread: hides the icon and ends run(). The program itself never stops
+  // its icon; tests do.
+  void stop();
+
+  // Any thread, while run() is running: the menu's item texts as the tray
+  // shows them, and the press of an item (returns at once, like a click).
+  std::vector<std::string> menu_texts();
+  void press_item(std::size_t index);
+
+  struct state;  // shared with the tray's callbacks
+
+ private:
+  std::shared_ptr<state> state_;
+};
+
+}  // namespace platform

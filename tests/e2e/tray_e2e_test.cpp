@@ -1,0 +1,238 @@
+// The real program with a tray host on the display (scripts/test runs
+// `trayer`): its icon sits in the tray, the close button hides the main
+// window, "打開視窗" brings it back, "退出" ends the process with status 0
+// while a secondary window is open. On a display without a tray host the
+// close button ends the program instead.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One line of `xwininfo -tree`.
+struct x_window {
+  unsigned long id = 0;
+  std::string name;
+  int depth = 0;  // indentation level under the window the tree was asked for
+  int width = 0, height = 0, x = 0, y = 0;  // x, y: on the screen
+};
+
+std::vector<x_window> window_tree(const std::vector<std::string>& which) {
+  std::vector<std::string> argv{"xwininfo", "-tree"};
+  argv.insert(argv.end(), which.begin(), which.end());
+  std::istringstream in(run_and_read(argv));
+  std::vector<x_window> out;
+  for (std::string line; std::getline(in, line);) {
+    const auto start = line.find("0x");
+    if (start == std::string::npos || line.find_first_not_of(' ') != start) continue;
+    if (line.find("Window id:") != std::string::npos) continue;
+    x_window w;
+    w.depth = static_cast<int>(start);
+    w.id = std::stoul(line.substr(start), nullptr, 16);
+    const auto open = line.find('"', start);
+    const auto close = line.find("\":", open == std::string::npos ? start : open + 1);
+    if (open != std::string::npos && close != std::string::npos) w.name = line.substr(open + 1, close - open - 1);
+    // The last two words: "WxH+X+Y" (relative) and "+X+Y" (on the screen).
+    std::istringstream words(line);
+    std::vector<std::string> all;
+    for (std::string word; words >> word;) all.push_back(word);
+    if (all.size() < 3) continue;
+    char sep;
+    std::istringstream size(all[all.size() - 2]);
+    size >> w.width >> sep >> w.height;
+    std::istringstream pos(all.back());
+    pos >> w.x >> w.y;
+    out.push_back(w);
+  }
+  return out;
+}
+
+bool viewable(unsigned long id) {
+  return run_and_read({"xwininfo", "-id", std::to_string(id)}).find("Map State: IsViewable") != std::string::npos;
+}
+
+// The program's icon window inside the tray host's panel.
+std::optional<x_window> tray_icon_window() {
+  auto tree = window_tree({"-root"});
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    if (tree[i].name != "panel") continue;
+    for (std::size_t j = i + 1; j < tree.size() && tree[j].depth > tree[i].depth; ++j)
+      if (tree[j].name == "Corvane" && tree[j].width > 1) return tree[j];
+  }
+  return std::nullopt;
+}
+
+// The main window: the largest top-level window called "Corvane".
+std::optional<x_window> main_window() {
+  std::optional<x_window> best;
+  auto tree = window_tree({"-root"});
+  const int top = tree.empty() ? 0 : tree.front().depth;
+  for (const auto& w : tree)
+    if (w.depth == top && w.name == "Corvane" && (!best || w.width * w.height > best->width * best->height)) best = w;
+  return best;
+}
+
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds deadline = 20s) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+void click(int x, int y) {
+  run_and_read({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// What a window manager sends when the title-bar close button is pressed.
+void press_close_button(unsigned long window) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+// Opens the icon's menu with a click and picks the item at `position` (1 =
+// first) with the keyboard.
+void choose_from_tray_menu(const x_window& icon, unsigned long main, int position) {
+  auto menu_is_open = [&] {
+    for (const auto& id : find_windows("Corvane", true)) {
+      unsigned long w = std::stoul(id);
+      if (w != main && w != icon.id) return true;
+    }
+    return false;
+  };
+  click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+  ASSERT_TRUE(eventually(menu_is_open, 10s)) << "the tray menu did not open";
+  std::vector<std::string> keys{"xdotool", "key"};
+  for (int i = 0; i < position; ++i) keys.push_back("Down");
+  keys.push_back("Return");
+  run_and_read(keys);
+}
+
+TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
+  temp_dir d;
+  running_program p(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("Corvane", 20s)) << p.errors();
+
+  std::optional<x_window> icon;
+  ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); }))
+      << "no icon in the tray; the test needs a tray host (trayer) on the display\n"
+      << p.errors();
+  EXPECT_NE(p.output().find("[info]背景程式已創建\n"), std::string::npos) << p.output();
+
+  auto main = main_window();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(viewable(main->id));
+
+  // A secondary window: the tool bar's rightmost button, "關於".
+  auto inside = window_tree({"-id", std::to_string(main->id)});
+  std::optional<x_window> tool_bar, about_button;
+  for (const auto& w : inside)
+    if (w.width == main->width && w.height < 100 && w.y + w.height == main->y + main->height) tool_bar = w;
+  ASSERT_TRUE(tool_bar) << "no tool bar along the main window's bottom edge";
+  for (const auto& w : inside)
+    if (w.depth > tool_bar->depth && w.x >= tool_bar->x && w.y >= tool_bar->y &&
+        w.y + w.height <= tool_bar->y + tool_bar->height && (!about_button || w.x > about_button->x))
+      about_button = w;
+  ASSERT_TRUE(about_button);
+  click(about_button->x + about_button->width / 2, about_button->y + about_button->height / 2);
+  ASSERT_TRUE(wait_for_window("關於", 20s));
+  const auto about = std::stoul(find_windows("關於", true).front());
+
+  // Close: hidden, the About window stays, the program runs on.
+  press_close_button(main->id);
+  EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
+  EXPECT_TRUE(viewable(about));
+  EXPECT_TRUE(p.running());
+
+  // "打開視窗" brings it back.
+  choose_from_tray_menu(*icon, main->id, 1);
+  EXPECT_TRUE(eventually([&] { return viewable(main->id); })) << "打開視窗 did not show the main window";
+  EXPECT_TRUE(viewable(about));
+
+  // Hidden again, then "退出" with the About window open: the process ends with 0.
+  press_close_button(main->id);
+  ASSERT_TRUE(eventually([&] { return !viewable(main->id); }));
+  ASSERT_TRUE(viewable(about));
+  choose_from_tray_menu(*icon, main->id, 3);
+  EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
+}
+
+// A display of our own with no tray host on it.
+class bare_display {
+ public:
+  explicit bare_display(const std::string& folder) {
+    for (int n = 300 + static_cast<int>(getpid() % 300); n < 700; ++n) {
+      const std::string num = std::to_string(n);
+      if (fs::exists("/tmp/.X11-unix/X" + num) || fs::exists("/tmp/.X" + num + "-lock")) continue;
+      server_.emplace(folder, std::vector<std::string>{"/usr/bin/Xvfb", ":" + num, "-screen", "0", "1600x1000x24",
+                                                       "-nolisten", "tcp"});
+      if (eventually([&] { return fs::exists("/tmp/.X11-unix/X" + num) || !server_->running(); }, 10s) &&
+          server_->running()) {
+        name_ = ":" + num;
+        return;
+      }
+      server_.reset();
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::optional<running_program> server_;
+  std::string name_;
+};
+
+// Points DISPLAY elsewhere for this process and what it starts, while it lives.
+class display_switch {
+ public:
+  explicit display_switch(const std::string& display) {
+    if (const char* old = std::getenv("DISPLAY")) old_ = old;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~display_switch() {
+    if (old_) setenv("DISPLAY", old_->c_str(), 1);
+    else unsetenv("DISPLAY");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(tray_e2e, without_a_tray_host_closing_the_main_window_ends_the_program) {
+  temp_dir server_folder, d;
+  bare_display display(server_folder.path());
+  ASSERT_FALSE(display.name().empty()) << "could not start Xvfb";
+  display_switch use(display.name());
+
+  running_program p(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("Corvane", 20s)) << p.errors();
+  ASSERT_TRUE(eventually([&] { return p.output().find("[info]背景程式已創建\n") != std::string::npos; }))
+      << p.output() << p.errors();
+  auto main = main_window();
+  ASSERT_TRUE(main);
+  press_close_button(main->id);
+  EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
+}
+
+}  // namespace
