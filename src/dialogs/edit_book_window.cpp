@@ -138,12 +138,17 @@ edit_book_widgets build_edit_book_window(corvane& program) {
             w.exists_books});
   tk::call({"pack", w.listbox, "-side", "left", "-padx", "10", "-pady", "10", "-anchor", "w"});
   if (!state->no_book_in_list) {
+    // All rows in one insert: the list box rewrites its whole list variable
+    // on every insert, so row by row a long list took quadratic time.
+    std::vector<std::string> insert_rows{w.listbox, "insert", "end"};
+    insert_rows.reserve(lists->book_name_list.size() + 3);
     for (std::size_t i = 0; i < lists->book_name_list.size(); ++i) {
       const std::string& name = lists->book_name_list[i];
       const std::string& path = lists->book_executable_list[i];
       state->rows.push_back(book_row{name, path});
-      tk::call({w.listbox, "insert", "end", listing_line(name, path)});
+      insert_rows.push_back(listing_line(name, path));
     }
+    tk::call(insert_rows);
   } else {
     state->rows.push_back(std::nullopt);
     tk::call({w.listbox, "insert", "end", "無可用電子書"});

@@ -229,8 +229,11 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   // The rows: names as far as both lists reach, or the one placeholder row.
   if (!lists->book_name_list.empty()) {
     const std::size_t count = std::min(lists->book_name_list.size(), lists->book_executable_list.size());
-    for (std::size_t i = 0; i < count; ++i)
-      tk::call({w.listbox, "insert", "end", lists->book_name_list[i]});
+    // One insert: the list box rewrites its list variable on every insert.
+    std::vector<std::string> insert_rows{w.listbox, "insert", "end"};
+    insert_rows.insert(insert_rows.end(), lists->book_name_list.begin(),
+                       lists->book_name_list.begin() + static_cast<std::ptrdiff_t>(count));
+    tk::call(insert_rows);
   } else {
     program.no_book_in_list = true;
     tk::call({w.listbox, "insert", "end", "無可用電子書"});

@@ -3,19 +3,26 @@
 #include <tcl.h>
 
 #include "tk/interp.h"
+#include "tk/tcl_text.h"
 
 namespace tk {
 namespace {
 
 Tcl_Obj* to_obj(std::string_view s) {
+  if (s.find('\0') != std::string_view::npos) {
+    const std::string t = to_tcl_text(s);
+    return Tcl_NewStringObj(t.data(), static_cast<int>(t.size()));
+  }
   return Tcl_NewStringObj(s.data(), static_cast<int>(s.size()));
 }
 
-std::string result_text(Tcl_Interp* in) {
+std::string text_of(Tcl_Obj* o) {
   int len = 0;
-  const char* bytes = Tcl_GetStringFromObj(Tcl_GetObjResult(in), &len);
-  return std::string(bytes, static_cast<size_t>(len));
+  const char* bytes = Tcl_GetStringFromObj(o, &len);
+  return from_tcl_text(std::string_view(bytes, static_cast<size_t>(len)));
 }
+
+std::string result_text(Tcl_Interp* in) { return text_of(Tcl_GetObjResult(in)); }
 
 template <class Range>
 std::string run(const Range& argv) {
@@ -55,11 +62,7 @@ std::vector<std::string> split_list(std::string_view list) {
   }
   std::vector<std::string> out;
   out.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    int len = 0;
-    const char* b = Tcl_GetStringFromObj(elems[i], &len);
-    out.emplace_back(b, static_cast<size_t>(len));
-  }
+  for (int i = 0; i < n; ++i) out.push_back(text_of(elems[i]));
   Tcl_DecrRefCount(o);
   return out;
 }
@@ -68,9 +71,7 @@ std::string join_list(const std::vector<std::string>& items) {
   Tcl_Obj* l = Tcl_NewListObj(0, nullptr);
   Tcl_IncrRefCount(l);
   for (const auto& s : items) Tcl_ListObjAppendElement(nullptr, l, to_obj(s));
-  int len = 0;
-  const char* b = Tcl_GetStringFromObj(l, &len);
-  std::string out(b, static_cast<size_t>(len));
+  std::string out = text_of(l);
   Tcl_DecrRefCount(l);
   return out;
 }

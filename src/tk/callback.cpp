@@ -7,6 +7,7 @@
 
 #include "tk/call.h"
 #include "tk/interp.h"
+#include "tk/tcl_text.h"
 
 namespace tk {
 namespace {
@@ -33,10 +34,10 @@ int run_command(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]
   for (int i = 1; i < objc; ++i) {
     int len = 0;
     const char* b = Tcl_GetStringFromObj(objv[i], &len);
-    args.emplace_back(b, static_cast<size_t>(len));
+    args.push_back(from_tcl_text(std::string_view(b, static_cast<size_t>(len))));
   }
   try {
-    std::string out = (*fn)(args);
+    const std::string out = to_tcl_text((*fn)(args));
     Tcl_SetObjResult(in, Tcl_NewStringObj(out.data(), static_cast<int>(out.size())));
     return TCL_OK;
   } catch (const std::exception& e) {

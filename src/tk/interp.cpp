@@ -2,7 +2,10 @@
 
 #include <tk.h>
 
+#include <langinfo.h>
+
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +32,9 @@ int report_background_error(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const ob
 void create_interp() {
   if (the_interp) return;
   Tcl_FindExecutable(nullptr);
+  // Under the plain C locale Tcl would take file names as Latin-1; UTF-8
+  // reads every ASCII name the same and keeps the others intact.
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) Tcl_SetSystemEncoding(nullptr, "utf-8");
   the_interp = Tcl_CreateInterp();
   ui_thread_id = Tcl_GetCurrentThread();
   if (Tcl_Init(the_interp) != TCL_OK) fail("Tcl_Init");

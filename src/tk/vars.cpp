@@ -4,12 +4,16 @@
 
 #include "tk/call.h"
 #include "tk/interp.h"
+#include "tk/tcl_text.h"
 
 namespace tk {
 namespace {
 unsigned long next_var = 0;
 
-Tcl_Obj* str(const std::string& s) { return Tcl_NewStringObj(s.data(), static_cast<int>(s.size())); }
+Tcl_Obj* str(const std::string& s) {
+  const std::string t = to_tcl_text(s);
+  return Tcl_NewStringObj(t.data(), static_cast<int>(t.size()));
+}
 
 void check_ui() {
   if (!on_ui_thread()) throw error("toolkit variable used outside the UI thread");
@@ -39,7 +43,7 @@ std::string get_var(const std::string& name) {
   }
   int len = 0;
   const char* b = Tcl_GetStringFromObj(v, &len);
-  return std::string(b, static_cast<size_t>(len));
+  return from_tcl_text(std::string_view(b, static_cast<size_t>(len)));
 }
 
 void set_list_var(const std::string& name, const std::vector<std::string>& items) {
