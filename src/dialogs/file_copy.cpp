@@ -66,43 +66,37 @@ void copy_by_read_write(int in, int out) {
   }
 }
 
+// Moves bytes with one kernel call until `size` is reached; returns false
+// when the call is not supported for this pair of files.
+template <class Step>
+bool transfer_with(Step step, off_t size, off_t& done) {
+  while (done < size) {
+    ssize_t n = step(static_cast<std::size_t>(size - done));
+    if (n > 0) {
+      done += n;
+    } else if (n == 0) {
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (offload_unsupported(errno)) {
+      return false;
+    } else {
+      throw_errno(errno);
+    }
+  }
+  return true;
+}
+
 // Copies `size` bytes through the kernel (copy_file_range, else sendfile), then
 // whatever read() still finds: a file whose size said nothing (size 0, such as
 // some kernel-made files) or that grew meanwhile is copied whole all the same.
 void copy_content(int in, int out, off_t size) {
   off_t done = 0;
-  bool use_range = true;
-  while (use_range && done < size) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - done), 0);
-    if (n > 0) {
-      done += n;
-    } else if (n == 0) {
-      break;
-    } else if (errno == EINTR) {
-      continue;
-    } else if (offload_unsupported(errno)) {
-      use_range = false;
-    } else {
-      throw_errno(errno);
-    }
-  }
-  if (done >= size && size > 0) return;
-  bool use_sendfile = !use_range;
-  while (use_sendfile && done < size) {
-    ssize_t n = ::sendfile(out, in, nullptr, static_cast<std::size_t>(size - done));
-    if (n > 0) {
-      done += n;
-    } else if (n == 0) {
-      break;
-    } else if (errno == EINTR) {
-      continue;
-    } else if (offload_unsupported(errno)) {
-      use_sendfile = false;
-    } else {
-      throw_errno(errno);
-    }
-  }
-  if (done >= size && size > 0) return;
+  bool offloaded = transfer_with(
+      [&](std::size_t n) { return ::copy_file_range(in, nullptr, out, nullptr, n, 0); }, size, done);
+  if (!offloaded)
+    offloaded = transfer_with([&](std::size_t n) { return ::sendfile(out, in, nullptr, n); }, size, done);
+  if (offloaded && done >= size && size > 0) return;
   copy_by_read_write(in, out);
 }
 

@@ -1,8 +1,45 @@
 // `main`: fills the main window, starts the threads and runs the event loop.
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
 #include "books/config_file_io.h"
 #include "common/console.h"
 #include "corvane.h"
+#include "platform/dark_title_bar.h"
+#include "platform/desktop_open.h"
+#include "scheduler/scheduler_thread.h"
+#include "tk/call.h"
+#include "tk/callback.h"
+#include "tk/dialogs.h"
 #include "tk/event_loop.h"
+#include "tk/photo.h"
+#include "tk/widgets.h"
+#include "window/image_button.h"
+#include "window/picture.h"
+
+namespace {
+
+const char* const search_engine_home = "https://duckduckgo.com/";
+
+bool has_duplicates(const std::vector<std::string>& names) {
+  std::unordered_set<std::string> check_list(names.begin(), names.end());
+  return check_list.size() < names.size();
+}
+
+// The tool bar's buttons share one look.
+std::vector<std::string> tool_bar_button(const std::string& path, const std::string& command) {
+  return {"button", path, "-command", command, "-padx", "10", "-pady", "10", "-borderwidth", "2",
+          "-relief", "groove", "-bg", "#85e2ff", "-fg", "black"};
+}
+
+}  // namespace
 
 void corvane::main() {
   build_main_window();
@@ -11,7 +48,27 @@ void corvane::main() {
 }
 
 void corvane::build_main_window() {
-  // Configuration: load it, or create it with the default text (no load then:
+  // 1. Window icon; without it the window keeps the toolkit's own.
+  console_line("[info]正在設定icon中...");
+  try {
+    set_window_icon(window, corvane_icon_file);
+  } catch (const std::exception& e) {
+    tk::show_error("錯誤", fmt::format("預設ico文件遺失。 {}", e.what()));
+  }
+
+  // 2. Root grid: the background area takes the extra height.
+  tk::call({"grid", "rowconfigure", window, "0", "-weight", "1", "-minsize", "750"});
+  tk::call({"grid", "rowconfigure", window, "1", "-weight", "0", "-minsize", "50"});
+  tk::call({"grid", "columnconfigure", window, "0", "-weight", "1", "-minsize", "1280"});
+
+  // 3. Dark title bar where the platform has one.
+  try {
+    platform::set_dark_title_bar(tk::call({"winfo", "id", window}));
+  } catch (const std::exception& e) {
+    console_line(fmt::format("[err]設定黑色標題欄失敗 {}", e.what()));
+  }
+
+  // 4. Configuration: load it, or create it with the default text (no load then:
   // the initial values are what the default text would give).
   if (books::path_exists(config)) {
     load_config();
@@ -19,6 +76,139 @@ void corvane::build_main_window() {
     console_line("[info]正在建立配置檔案...");
     create_config();
   }
+
+  // 5. Duplicate book names, once per start.
+  if (has_duplicates(books()->book_name_list)) {
+    tk::show_warning("警告", "已在設定檔中檢測到重名的電子書!");
+    tk::show_info("資訊", "多個重名電子書可能會導致本程式無法正常解析或取得電子書資訊。請檢查設定檔並刪除重名的項目。");
+  }
+
+  // 6–7. The background area.
+  console_line("[info]主版面加載中...");
+  const std::string canvas = tk::child_path(window, "main_label");
+  std::vector<std::string> canvas_args{"canvas", canvas, "-bd", "0", "-highlightthickness", "0"};
+  if (main_label_background_color) {
+    canvas_args.push_back("-bg");
+    canvas_args.push_back(*main_label_background_color);
+  }
+  tk::call(canvas_args);
+  tk::call({"grid", canvas, "-row", "0", "-column", "0", "-sticky", "nsew"});
+  main_label = canvas;
+
+  // 8. The stored background image; the configuration file keeps its line
+  // whatever happens here.
+  if (main_label_background_path) {
+    console_line("[info]檢測到可用背景! 套用中...");
+    if (books::path_exists(*main_label_background_path)) {
+      std::shared_ptr<tk::photo> background_img;
+      try {
+        background_img = resize_picture(*main_label_background_path, 1280, 750);
+      } catch (const std::exception&) {
+        tk::show_warning("警告", "指定的背景圖片可能已損壞");
+        main_label_background_path.reset();
+      }
+      if (background_img) {
+        try {
+          tk::call({main_label, "create", "image", "0", "0", "-anchor", "nw", "-image",
+                    background_img->name()});
+          main_label_image = background_img;
+        } catch (const std::exception& e) {
+          tk::show_error("錯誤", fmt::format("設定背景失敗! {}", e.what()));
+        }
+      }
+    } else {
+      tk::show_error("錯誤", "指定背景文件不存在!");
+      main_label_background_path.reset();
+    }
+  }
+
+  // 9. The pictures of the six buttons, one after the other: the PNG reader
+  // serialises anyway, and helper threads would keep their heaps (~12 MB).
+  auto open_book_img = resize_picture_ctk(open_book_picture, 100, 100);
+  auto add_book_img = resize_picture_ctk(add_book_picture, 100, 100);
+  auto search_img = resize_picture_ctk(search_picture, 100, 100);
+  auto beach_ball_img = resize_picture_ctk(beach_ball_icon, 95, 95);
+  auto download_img = resize_picture_ctk(download_picture, 95, 95);
+  auto clock_img = resize_picture_ctk(clock_picture, 100, 100);
+
+  // 10. The size the first redraw compares against.
+  main_label_width = std::stoi(tk::call({"winfo", "width", main_label}));
+  main_label_height = std::stoi(tk::call({"winfo", "height", main_label}));
+
+  // 11.
+  const std::string main_label_color = tk::call({main_label, "cget", "-background"});
+
+  // 12–13. The six picture buttons.
+  auto make = [&](const char* text, std::shared_ptr<sized_image> img, std::function<void()> command) {
+    return std::make_shared<image_button>(main_label, text, std::move(img), main_label_color,
+                                          std::move(command));
+  };
+  auto btn1 = make("OpenBook", open_book_img, [this] { open_book_window(); });
+  auto btn2 = make("新增電子書", add_book_img, [this] { edit_book(); });
+  auto btn3 = make("快速搜索", search_img, [this] { lightweight_search_window(); });
+  auto btn4 = make("打開瀏覽器", beach_ball_img, [] { platform::open_address(search_engine_home); });
+  auto btn5 = make("緩存電子書檔案", download_img, [this] { cache_book(); });
+  auto btn6 = make("排程", clock_img, [this] { automatic_window(); });
+  const std::vector<std::shared_ptr<image_button>> buttons{btn1, btn2, btn3, btn4, btn5, btn6};
+  for (size_t column = 0; column < buttons.size(); ++column)
+    tk::call({"grid", buttons[column]->path(), "-row", "0", "-column", std::to_string(column),
+              "-padx", "30", "-pady", "10"});
+  btn_list = buttons;
+
+  // 14. The tool bar: About at the right end, settings and refresh at the left.
+  tool_bar = tk::child_path(window, "tool_bar");
+  tk::call({"frame", tool_bar, "-bg", tool_bar_color});
+  tk::call({"grid", tool_bar, "-row", "1", "-column", "0", "-sticky", "nsew"});
+
+  const std::string about_btn = tk::child_path(tool_bar, "about_btn");
+  auto about_args = tool_bar_button(about_btn, tk::make_command(tool_bar, [this] { about_window(); }));
+  about_args.insert(about_args.end(), {"-text", "關於"});
+  tk::call(about_args);
+  tk::call({"pack", about_btn, "-side", "right", "-padx", "10"});
+
+  auto setting_picture = resize_picture(setting_icon, 32, 32);
+  tool_bar_pictures.push_back(setting_picture);
+  const std::string setting_btn = tk::child_path(tool_bar, "setting_btn");
+  auto setting_args =
+      tool_bar_button(setting_btn, tk::make_command(tool_bar, [this] { settings_window(); }));
+  setting_args.insert(setting_args.end(), {"-image", setting_picture->name()});
+  tk::call(setting_args);
+  tk::call({"pack", setting_btn, "-side", "left", "-padx", "10"});
+
+  auto refresh_picture = resize_picture(refresh_icon, 32, 32);
+  tool_bar_pictures.push_back(refresh_picture);
+  const std::string refresh_btn = tk::child_path(tool_bar, "refresh_btn");
+  auto refresh_args =
+      tool_bar_button(refresh_btn, tk::make_command(tool_bar, [this] { refresh_config(window, true); }));
+  refresh_args.insert(refresh_args.end(), {"-image", refresh_picture->name()});
+  tk::call(refresh_args);
+  tk::call({"pack", refresh_btn, "-side", "left", "-padx", "10"});
+
+  // 15. Redraw on every configure event of the window and its widgets. The
+  // command belongs to the canvas, and the binding goes with it.
+  const std::string redraw = tk::make_command(main_label, [this] { resize_main_label(false); });
+  tk::call({"bind", window, "<Configure>", redraw});
+  tk::on_destroy(main_label, [main_window = window, redraw] {
+    try {
+      if (tk::window_exists(main_window) && tk::call({"bind", main_window, "<Configure>"}) == redraw)
+        tk::call({"bind", main_window, "<Configure>", ""});
+    } catch (const tk::error&) {
+      // The main window is going away itself.
+    }
+  });
 }
 
-void corvane::start_threads() {}
+void corvane::start_threads() {
+  // The tray first: its first step gives the main window its close action.
+  std::thread([this] {
+    try {
+      corvane_tray_main();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Exception in the tray thread\n%s\n", e.what());
+    }
+  }).detach();
+
+  // The scheduler thread second.
+  auto_book_thread = create_auto_book_thread_var();
+  auto_book_thread->start();
+}

@@ -3,7 +3,11 @@
 #include <Magick++.h>
 #include <fmt/format.h>
 
+#include <array>
+#include <fstream>
+#include <list>
 #include <mutex>
+#include <stdexcept>
 
 #include "tk/call.h"
 #include "tk/photo.h"
@@ -23,6 +27,53 @@ void start_image_library() {
   });
 }
 
+// The library takes a name like "xc:red" or "https:..." that is no file as an
+// instruction (make a picture, fetch one); a path that starts with "/" or "./"
+// is only ever the file it names.
+std::string as_file_name(const std::string& path) {
+  return path.starts_with('/') ? path : "./" + path;
+}
+
+// Icon files hold several sizes; like the desktop, we take the largest.
+bool holds_icon_sizes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<char, 4> head{};
+  if (!in.read(head.data(), head.size())) return false;
+  return head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0;
+}
+
+// A truncated file or one over the size limits comes back from the library
+// without an error but also without pixels.
+void require_pixels(const Magick::Image& img, const std::string& path) {
+  if (img.columns() == 0 || img.rows() == 0)
+    throw std::runtime_error(fmt::format("no picture could be read from `{}'", path));
+}
+
+Magick::Image open_image(const std::string& path, int hint_width, int hint_height) {
+  start_image_library();
+  const std::string name = as_file_name(path);
+  if (holds_icon_sizes(path)) {
+    std::list<Magick::Image> frames;
+    Magick::ReadOptions options;
+    options.quiet(true);
+    Magick::readImages(&frames, name, options);
+    if (frames.empty()) throw std::runtime_error(fmt::format("no picture could be read from `{}'", path));
+    auto largest = frames.begin();
+    for (auto it = frames.begin(); it != frames.end(); ++it)
+      if (it->columns() * it->rows() > largest->columns() * largest->rows()) largest = it;
+    require_pixels(*largest, path);
+    return *largest;
+  }
+  Magick::Image img;
+  img.quiet(true);  // warnings (a stray chunk, a bad profile) do not stop a picture
+  // JPEG can decode at a reduced size; the exact resize follows.
+  if (hint_width > 0 && hint_height > 0)
+    img.defineValue("jpeg", "size", fmt::format("{}x{}", hint_width, hint_height));
+  img.read(name);
+  require_pixels(img, path);
+  return img;
+}
+
 rgba_picture to_rgba(Magick::Image& img) {
   rgba_picture out;
   out.width = static_cast<int>(img.columns());
@@ -32,28 +83,27 @@ rgba_picture to_rgba(Magick::Image& img) {
   return out;
 }
 
-Magick::Image open_image(const std::string& path, int hint_width, int hint_height) {
-  start_image_library();
-  Magick::Image img;
-  img.quiet(true);
-  // JPEG can decode at a reduced size; the exact resize follows.
-  if (hint_width > 0 && hint_height > 0)
-    img.defineValue("jpeg", "size", fmt::format("{}x{}", hint_width, hint_height));
-  img.read(path);
-  return img;
+void check_size(int width, int height) {
+  if (width <= 0 || height <= 0)
+    throw std::invalid_argument(fmt::format("invalid picture size {}x{}", width, height));
+}
+
+void resize_exactly(Magick::Image& img, int width, int height, resample_filter method) {
+  img.filterType(method == resample_filter::lanczos ? Magick::LanczosFilter : Magick::CatromFilter);
+  Magick::Geometry size(static_cast<size_t>(width), static_cast<size_t>(height));
+  size.aspect(true);  // exact size, stretched or squeezed
+  img.resize(size);
 }
 
 }  // namespace
 
 rgba_picture load_picture(const std::string& img_path, int width, int height, resample_filter method) {
-  if (width <= 0 || height <= 0)
-    throw std::invalid_argument(fmt::format("invalid picture size {}x{}", width, height));
+  check_size(width, height);
   Magick::Image img = open_image(img_path, width, height);
+  resize_exactly(img, width, height, method);
+  // After the resize: an opaque picture resizes faster without an alpha
+  // channel, and it becomes fully opaque here.
   img.matte(true);
-  img.filterType(method == resample_filter::lanczos ? Magick::LanczosFilter : Magick::CatromFilter);
-  Magick::Geometry size(static_cast<size_t>(width), static_cast<size_t>(height));
-  size.aspect(true);  // exact size, stretched or squeezed
-  img.resize(size);
   return to_rgba(img);
 }
 
@@ -66,6 +116,19 @@ rgba_picture load_picture_unscaled(const std::string& img_path) {
 std::shared_ptr<tk::photo> resize_picture(const std::string& img_path, int sizeA, int sizeB,
                                           resample_filter method) {
   rgba_picture pic = load_picture(img_path, sizeA, sizeB, method);
+  return std::make_shared<tk::photo>(pic.width, pic.height, pic.pixels.data());
+}
+
+std::shared_ptr<sized_image> resize_picture_ctk(const std::string& img_path, int sizeA, int sizeB) {
+  auto out = std::make_shared<sized_image>();
+  out->width = sizeA;
+  out->height = sizeB;
+  out->picture = load_picture(img_path, sizeA, sizeB, resample_filter::lanczos);
+  return out;
+}
+
+std::shared_ptr<tk::photo> photo_at_display_size(const sized_image& image) {
+  const rgba_picture& pic = image.picture;
   return std::make_shared<tk::photo>(pic.width, pic.height, pic.pixels.data());
 }
 

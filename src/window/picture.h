@@ -30,6 +30,22 @@ rgba_picture load_picture_unscaled(const std::string& img_path);
 std::shared_ptr<tk::photo> resize_picture(const std::string& img_path, int sizeA, int sizeB,
                                           resample_filter method = resample_filter::lanczos);
 
+// A picture for an image button: the file's picture scaled to the size the
+// button shows it at. Made without the toolkit, so any thread can make it.
+struct sized_image {
+  int width = 0;  // display size
+  int height = 0;
+  rgba_picture picture;  // width x height
+};
+
+// `resize_picture_ctk`: the file's picture for an image button, shown at
+// sizeA x sizeB (Lanczos). Fails when the file cannot be opened or read as an
+// image.
+std::shared_ptr<sized_image> resize_picture_ctk(const std::string& img_path, int sizeA, int sizeB);
+
+// A Tk photo of the picture at its display size (UI thread).
+std::shared_ptr<tk::photo> photo_at_display_size(const sized_image& image);
+
 // Window icon from an ICO file (X11 has no use for the file itself, so the
 // picture is decoded and set with `wm iconphoto`). Throws when unreadable.
 void set_window_icon(const std::string& window, const std::string& ico_path);

@@ -35,8 +35,17 @@ TEST_F(SettingsLayout, WindowIsAFixedSizeToplevelOverTheMainWindow) {
   EXPECT_EQ(tk::call({"winfo", "class", w.settings}), "Toplevel");
   EXPECT_EQ(tk::call({"winfo", "parent", w.settings}), ".");
   EXPECT_EQ(tk::call({"wm", "title", w.settings}), "設定");
-  EXPECT_EQ(tk::call({"winfo", "width", w.settings}), "500");
-  EXPECT_EQ(tk::call({"winfo", "height", w.settings}), "220");
+  // At least 500x220, and large enough that no button is cut off.
+  const int width = std::stoi(tk::call({"winfo", "width", w.settings}));
+  const int height = std::stoi(tk::call({"winfo", "height", w.settings}));
+  EXPECT_GE(width, 500);
+  EXPECT_GE(height, 220);
+  EXPECT_GE(width, std::stoi(tk::call({"winfo", "reqwidth", w.settings_layout})));
+  EXPECT_GE(height, std::stoi(tk::call({"winfo", "reqheight", w.settings_layout})));
+  for (const auto& b : {w.btn7, w.btn8, w.btn9}) {
+    const int right = std::stoi(tk::call({"winfo", "x", b})) + std::stoi(tk::call({"winfo", "width", b}));
+    EXPECT_LE(right, width) << b;
+  }
   EXPECT_EQ(tk::call({"wm", "resizable", w.settings}), "0 0");
   EXPECT_EQ(tk::call({"grab", "current"}), "") << "not modal";
   EXPECT_EQ(tk::call({"wm", "attributes", w.settings, "-topmost"}), "0");
