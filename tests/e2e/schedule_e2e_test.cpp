@@ -1,0 +1,145 @@
+// A weekly and a one-time schedule typed into the real program's schedule
+// editor for the coming minute of the real clock, and both firing then: each
+// shows its notice window "排程" and starts the book (tests/programs/
+// record_run), which records the start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "books/config_text.h"
+#include "e2e/desktop_driver.h"
+#include "platform/record_run_log.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace e2e;
+using clock_type = std::chrono::system_clock;
+
+namespace {
+
+// The editor: a list frame on the left (heading, list) and a frame on the
+// right holding, top to bottom, the selection label, the help text, the
+// weekly entry, the one-time entry and the add button.
+struct editor_parts {
+  x_window list_frame, list;
+  x_window info_frame, weekly_entry, once_entry, add_button;
+};
+
+std::optional<editor_parts> find_editor_parts(const x_window& editor) {
+  editor_parts e;
+  bool left = false, right = false;
+  for (const auto& frame : widgets_of(editor)) {
+    auto kids = sorted_by_y(windows_of(frame.kids));
+    if (kids.size() == 2) {
+      e.list_frame = frame.w;
+      e.list = kids[1];
+      left = true;
+    } else if (kids.size() == 5) {
+      e.info_frame = frame.w;
+      e.weekly_entry = kids[2];
+      e.once_entry = kids[3];
+      e.add_button = kids[4];
+      right = true;
+    }
+  }
+  if (!left || !right) return std::nullopt;
+  return e;
+}
+
+std::tm local(clock_type::time_point t) {
+  const std::time_t s = clock_type::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  return tm;
+}
+
+TEST(schedule_e2e, a_weekly_and_a_one_time_schedule_added_in_the_editor_open_the_book_in_their_minute) {
+  temp_dir d;
+  const std::string runs = d.file("runs.txt");
+  setenv("RECORD_RUN_OUT", runs.c_str(), 1);
+  const std::string name = "排程書";
+  const std::string path = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
+  write_bytes(d.file("config.ini"),
+              books::append_line(books::default_config_text(), books::book_line(name, path)));
+
+  running_program p(d.path(), {CORVANE_BINARY});
+  auto m = wait_for_main_window();
+  ASSERT_TRUE(m) << p.errors();
+  auto editor = open_from(m->picture_buttons[schedule], "排程");
+  ASSERT_TRUE(editor) << p.errors();
+  auto e = find_editor_parts(*editor);
+  ASSERT_TRUE(e) << "the schedule editor lacks its list, entries or button";
+  click_at(e->list.x + 40, e->list.y + 10);  // the book's row
+
+  // The first minute that starts at least 20 seconds from now leaves time for
+  // both additions and their scheduler restarts before it comes.
+  const auto target = std::chrono::floor<std::chrono::minutes>(clock_type::now() + 20s) + 1min;
+  const std::tm t = local(target);
+  const int iso_weekday = t.tm_wday == 0 ? 7 : t.tm_wday;
+  const std::string weekly = fmt::format("{}:{}:{}", iso_weekday, t.tm_hour, t.tm_min);
+  const std::string once =
+      fmt::format("{}:{}:{}:{}:{}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+
+  // Weekly: "W:H:M" in the first entry. The entries are wider than their
+  // frame, so clicks go to their visible part.
+  click(e->weekly_entry, e->info_frame);
+  type_into(*editor, weekly);
+  screenshot("schedule_editor_weekly");
+  click(e->add_button, e->info_frame);
+  std::set<unsigned long> seen;
+  ASSERT_TRUE(answer_box("資訊", seen, "schedule_added_box")) << "no confirmation\n" << p.output() << p.errors();
+  ASSERT_TRUE(answer_box("資訊", seen)) << "no restart box\n" << p.output();
+
+  // One time: "Y:M:D:H:M" in the second entry (clicking it empties the first).
+  click(e->once_entry, e->info_frame);
+  type_into(*editor, once);
+  click(e->add_button, e->info_frame);
+  ASSERT_TRUE(answer_box("資訊", seen)) << "no confirmation\n" << p.output() << p.errors();
+  ASSERT_TRUE(answer_box("資訊", seen)) << "no restart box\n" << p.output();
+  ASSERT_LT(clock_type::now(), target) << "the additions took until the minute itself; the check cannot go on";
+  EXPECT_TRUE(find_windows("錯誤", true).empty()) << p.output();
+
+  const std::string weekly_time = fmt::format("FORMAT-A=Week:{}Hour:{}Min:{}", iso_weekday, t.tm_hour, t.tm_min);
+  const std::string once_time = fmt::format("FORMAT-B={:04}-{:02}-{:02} {:02}:{:02}", t.tm_year + 1900,
+                                            t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+  std::string expected = books::append_line(books::default_config_text(), books::book_line(name, path));
+  expected = books::append_line(expected, "AutoOpen>[" + name + "]~[" + weekly_time + "]");
+  expected = books::append_line(expected, "AutoOpen>[" + name + "]~[" + once_time + "]");
+  EXPECT_EQ(read_bytes(d.file("config.ini")), expected);
+
+  // Until the minute has come and gone: the notice windows and the runs.
+  std::set<unsigned long> notices{editor->id};
+  bool opened_early = false;
+  std::vector<record_run_log::run_record> records;
+  const auto until = target + 40s;
+  while (clock_type::now() < until) {
+    records = record_run_log::read(runs);
+    if (!records.empty() && clock_type::now() < target) opened_early = true;
+    for (const auto& w : shown_windows("排程"))
+      if (notices.insert(w.id).second && notices.size() == 2) screenshot("notice");
+    if (records.size() >= 2 && notices.size() >= 3) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_FALSE(opened_early) << "a book was opened before its minute";
+  ASSERT_EQ(records.size(), 2u) << "the schedules did not both open the book\n" << p.output() << p.errors();
+  for (const auto& r : records) EXPECT_EQ(r.argv, std::vector<std::string>{path});
+  EXPECT_EQ(notices.size(), 3u) << "expected one notice window per opening";
+
+  const std::string out = p.output();
+  EXPECT_NE(out.find("Time : " + weekly_time + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Time : " + once_time + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("執行 " + name + " (每週排程)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("執行 " + name + " (指定時間)\n"), std::string::npos) << out;
+  // The notices close by themselves; the editor stays.
+  EXPECT_TRUE(eventually([&] { return shown_windows("排程").size() == 1; }, 20s));
+  EXPECT_FALSE(gone(editor->id));
+  EXPECT_TRUE(p.running());
+}
+
+}  // namespace
