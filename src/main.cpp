@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
 
   // 6. Build the object; it returns when the event loop has ended.
   try {
-    corvane program(startup_options{args, true});
+    // The object lives until the process ends: the tray and scheduler
+    // threads still use it while the process goes down.
+    new corvane(startup_options{args, true});
   } catch (const std::exception& e) {
     try {
       early_error_box(std::string("無法啟動工具主函數。 ") + e.what());
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "無法啟動工具主函數。 %s\n(%s)\n", e.what(), box_failure.what());
     }
   }
-  // 7.
-  return 0;
+  // 7. Background threads end with the process; nothing of theirs may be
+  // torn down under them by static destructors, so the process ends here.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
 }

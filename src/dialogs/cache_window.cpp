@@ -147,6 +147,7 @@ cache_window_parts open_cache_window(corvane& program) {
   tk::call({"pack", parts.start_btn});
   tk::call({"ttk::progressbar", parts.progress, "-length", "350", "-mode", "determinate"});
   tk::call({"pack", parts.progress, "-side", "bottom", "-pady", "10"});
+  tk::grow_to_fit(cache_view);
   return parts;
 }
 

@@ -14,6 +14,7 @@
 #include "tk/dialogs.h"
 #include "tk/vars.h"
 #include "tk/widgets.h"
+#include "window/message_widget.h"
 #include "window/picture.h"
 
 namespace dialogs {
@@ -99,12 +100,6 @@ void del_book(corvane& program, edit_book_state& state) {
   program.delete_book(entry.name, entry.path);
 }
 
-std::string make_message(const std::string& parent, const std::string& text) {
-  const std::string m = tk::child_path(parent, "message");
-  tk::call({"message", m, "-text", text, "-width", "100", "-font", tk::join_list({"Arial", "10"})});
-  return m;
-}
-
 std::string make_text_box(const std::string& parent) {
   const std::string t = tk::child_path(parent, "text");
   tk::call({"text", t, "-height", "5", "-width", "40"});
@@ -131,7 +126,7 @@ edit_book_widgets build_edit_book_window(corvane& program) {
   state->no_book_in_list = lists->book_name_list.empty();
   program.no_book_in_list = state->no_book_in_list;
 
-  w.list_name = make_message(w.view, "可用電子書列表:");
+  w.list_name = ui::make_message(w.view, "可用電子書列表:");
   tk::call({"pack", w.list_name, "-anchor", "nw", "-side", "top", "-padx", "10", "-pady", "10"});
   w.listbox = tk::child_path(w.view, "listbox");
   tk::call({"listbox", w.listbox, "-font", font, "-height", "27", "-width", "50", "-listvariable",
@@ -154,10 +149,10 @@ edit_book_widgets build_edit_book_window(corvane& program) {
     tk::call({w.listbox, "insert", "end", "無可用電子書"});
   }
 
-  tk::call({"pack", make_message(w.view, "電子書名稱"), "-side", "top"});
+  tk::call({"pack", ui::make_message(w.view, "電子書名稱"), "-side", "top"});
   w.name = make_text_box(w.view);
   tk::call({"pack", w.name});
-  tk::call({"pack", make_message(w.view, "執行檔路徑"), "-side", "top"});
+  tk::call({"pack", ui::make_message(w.view, "執行檔路徑"), "-side", "top"});
   w.path = make_text_box(w.view);
   tk::call({"pack", w.path});
 
@@ -176,6 +171,7 @@ edit_book_widgets build_edit_book_window(corvane& program) {
             tk::make_command(w.view, std::function<void()>([owner, state] { del_book(*owner, *state); }))});
   tk::call({"pack", w.add_btn, "-padx", "10", "-pady", "10"});
   tk::call({"pack", w.delete_btn, "-padx", "10", "-pady", "10"});
+  tk::grow_to_fit(w.view);
   return w;
 }
 

@@ -109,6 +109,7 @@ open_book_widgets build_open_book_window(corvane& program) {
   tk::call({"pack", w.open_button, "-side", "bottom"});
 
   tk::bind(w.listbox, "<<ListboxSelect>>", [owner, state] { show_selected(*owner, *state); });
+  tk::grow_to_fit(w.view);
   return w;
 }
 

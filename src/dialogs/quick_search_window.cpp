@@ -164,6 +164,7 @@ quick_search_parts open_quick_search_window(corvane& program) {
     tk::set_list_var(view->filter_variable, names);
     tk::set_var(view->entry_variable, "");
   });
+  tk::grow_to_fit(lsw);
   return *parts;
 }
 

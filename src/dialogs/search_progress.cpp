@@ -109,6 +109,7 @@ search_window_parts open_search(const search_request& request) {
     tk::destroy(run->parts.window);
   });
   tk::call({"wm", "protocol", w, "WM_DELETE_WINDOW", do_close_window});
+  tk::grow_to_fit(w);
   return parts;
 }
 

@@ -18,6 +18,7 @@
 #include "tk/dialogs.h"
 #include "tk/vars.h"
 #include "tk/widgets.h"
+#include "window/message_widget.h"
 #include "window/picture.h"
 
 namespace scheduler {
@@ -141,12 +142,6 @@ void add_auto_open(corvane& program, editor_state& state) {
   tk::focus_force(w.view);
 }
 
-std::string make_message(const std::string& parent, const std::string& text) {
-  const std::string m = tk::child_path(parent, "message");
-  tk::call({"message", m, "-text", text, "-width", "100", "-font", tk::join_list({"Arial", "10"})});
-  return m;
-}
-
 std::string make_entry(const std::string& parent, const std::string& variable, const char* placeholder) {
   tk::set_var(variable, placeholder);
   const std::string e = tk::child_path(parent, "entry");
@@ -198,7 +193,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   w.frame = tk::child_path(w.view, "frame");
   tk::call({"frame", w.frame});
   tk::call({"pack", w.frame, "-side", "left", "-padx", "20", "-pady", "20"});
-  w.list_name = make_message(w.frame, "可用電子書列表:");
+  w.list_name = ui::make_message(w.frame, "可用電子書列表:");
   tk::call({"grid", w.list_name, "-row", "0", "-column", "0", "-sticky", "w", "-padx", "5"});
   w.listbox = tk::child_path(w.frame, "listbox");
   tk::call({"listbox", w.listbox, "-font", font, "-height", "27", "-width", "45", "-listvariable",
@@ -209,7 +204,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   w.info_frame = tk::child_path(w.view, "frame");
   tk::call({"frame", w.info_frame});
   tk::call({"pack", w.info_frame, "-side", "right", "-padx", "25"});
-  w.info_name = make_message(w.info_frame, "尚未選擇");
+  w.info_name = ui::make_message(w.info_frame, "尚未選擇");
   tk::call({"grid", w.info_name, "-row", "0", "-column", "0", "-padx", "10", "-pady", "10"});
   w.info_full = tk::child_path(w.info_frame, "label");
   tk::call({"label", w.info_full, "-text", schedule_editor_help_text(), "-font", font});
@@ -246,6 +241,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   tk::bind(w.entry2, "<FocusOut>", [v2, e2] { out_of_the_box(v2, e2, placeholder_b); });
   tk::bind(w.entry2, "<FocusIn>", [v2, e2, v1, e1] { on_click(v2, e2, placeholder_b, v1, e1); });
   tk::bind(w.listbox, "<<ListboxSelect>>", [owner, state] { show_selected(*owner, *state); });
+  tk::grow_to_fit(w.view);
   return w;
 }
 

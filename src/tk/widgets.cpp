@@ -1,5 +1,8 @@
 #include "tk/widgets.h"
 
+#include <algorithm>
+#include <string>
+
 #include "tk/call.h"
 
 namespace tk {
@@ -19,6 +22,22 @@ std::string make_toplevel(const std::string& master, const std::string& title,
   call({"wm", "title", w, title});
   call({"wm", "geometry", w, geometry});
   return w;
+}
+
+void grow_to_fit(const std::string& toplevel) {
+  call({"update", "idletasks"});
+  // "wm geometry" reads WxH+X+Y.
+  const std::string geometry = call({"wm", "geometry", toplevel});
+  const auto x = geometry.find('x');
+  const auto plus = geometry.find_first_of("+-", x);
+  int width = std::stoi(geometry.substr(0, x));
+  int height = std::stoi(geometry.substr(x + 1, plus - x - 1));
+  const int need_width = std::stoi(call({"winfo", "reqwidth", toplevel}));
+  const int need_height = std::stoi(call({"winfo", "reqheight", toplevel}));
+  if (need_width <= width && need_height <= height) return;
+  width = std::max(width, need_width);
+  height = std::max(height, need_height);
+  call({"wm", "geometry", toplevel, std::to_string(width) + "x" + std::to_string(height)});
 }
 
 bool window_exists(const std::string& window) {

@@ -11,6 +11,11 @@ std::string child_path(const std::string& parent, const std::string& base);
 std::string make_toplevel(const std::string& master, const std::string& title,
                           const std::string& geometry);
 
+// Fixed window sizes were chosen for the smaller Windows default font; with
+// the X11 fonts a window's contents may need more room. Grows the toplevel
+// (never shrinks it) so that nothing it holds is cut off.
+void grow_to_fit(const std::string& toplevel);
+
 bool window_exists(const std::string& window);
 void focus_force(const std::string& window);
 void destroy(const std::string& window);

@@ -29,6 +29,7 @@ about_widgets build_about_window(corvane& program) {
   w.about_layout = tk::child_path(w.about, "label");
   tk::call({"label", w.about_layout, "-text", text, "-font", tk::join_list({"Arial", "10"})});
   tk::call({"place", w.about_layout, "-x", "0", "-y", "0"});
+  tk::grow_to_fit(w.about);
   return w;
 }
 

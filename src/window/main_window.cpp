@@ -166,23 +166,18 @@ void corvane::build_main_window() {
   tk::call(about_args);
   tk::call({"pack", about_btn, "-side", "right", "-padx", "10"});
 
-  auto setting_picture = resize_picture(setting_icon, 32, 32);
-  tool_bar_pictures.push_back(setting_picture);
-  const std::string setting_btn = tk::child_path(tool_bar, "setting_btn");
-  auto setting_args =
-      tool_bar_button(setting_btn, tk::make_command(tool_bar, [this] { settings_window(); }));
-  setting_args.insert(setting_args.end(), {"-image", setting_picture->name()});
-  tk::call(setting_args);
-  tk::call({"pack", setting_btn, "-side", "left", "-padx", "10"});
-
-  auto refresh_picture = resize_picture(refresh_icon, 32, 32);
-  tool_bar_pictures.push_back(refresh_picture);
-  const std::string refresh_btn = tk::child_path(tool_bar, "refresh_btn");
-  auto refresh_args =
-      tool_bar_button(refresh_btn, tk::make_command(tool_bar, [this] { refresh_config(window, true); }));
-  refresh_args.insert(refresh_args.end(), {"-image", refresh_picture->name()});
-  tk::call(refresh_args);
-  tk::call({"pack", refresh_btn, "-side", "left", "-padx", "10"});
+  // Picture buttons packed from the left, the picture kept while the bar lives.
+  auto add_picture_button = [&](const std::string& icon, const char* name, std::function<void()> action) {
+    auto picture = resize_picture(icon, 32, 32);
+    tool_bar_pictures.push_back(picture);
+    const std::string btn = tk::child_path(tool_bar, name);
+    auto args = tool_bar_button(btn, tk::make_command(tool_bar, std::move(action)));
+    args.insert(args.end(), {"-image", picture->name()});
+    tk::call(args);
+    tk::call({"pack", btn, "-side", "left", "-padx", "10"});
+  };
+  add_picture_button(setting_icon, "setting_btn", [this] { settings_window(); });
+  add_picture_button(refresh_icon, "refresh_btn", [this] { refresh_config(window, true); });
 
   // 15. Redraw on every configure event of the window and its widgets. The
   // command belongs to the canvas, and the binding goes with it.

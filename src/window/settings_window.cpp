@@ -3,7 +3,6 @@
 // a failing step ends its action before the box and the focus change.
 #include "window/settings_window.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -188,15 +187,8 @@ settings_widgets build_settings_window(corvane& program) {
   grid(w.btn8, "2", "6", "10", "8");
   grid(w.btn9, "3", "6", "10", "8");
 
-  // 500x220 holds the grid with the small Windows default font; with the
-  // larger X11 default it would cut off the last column, and the window is
-  // not resizable, so it grows to what its grid asks for.
-  tk::call({"update", "idletasks"});
-  int need_w = std::stoi(tk::call({"winfo", "reqwidth", w.settings_layout}));
-  int need_h = std::stoi(tk::call({"winfo", "reqheight", w.settings_layout}));
-  if (need_w > 500 || need_h > 220)
-    tk::call({"wm", "geometry", w.settings,
-              std::to_string(std::max(need_w, 500)) + "x" + std::to_string(std::max(need_h, 220))});
+  // 500x220 fits the grid with the Windows default font only.
+  tk::grow_to_fit(w.settings);
   return w;
 }
 

@@ -4,19 +4,16 @@
 // lines, and looking at started processes.
 #include <Magick++.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/child_processes.h"
+#include "platform/scratch_folder.h"
 #include "support/dialog_recorder.h"
+#include "support/eventually.h"
 #include "tk/call.h"
 #include "tk/vars.h"
 
@@ -67,6 +64,18 @@ inline void watch_focus(dialog_recorder& boxes) {
 inline std::vector<std::string> focus_trail() { return tk::get_list_var("::corvane_test_focus_trail"); }
 inline void clear_focus_trail() { tk::set_list_var("::corvane_test_focus_trail", {}); }
 
+// The last box was followed by a request that gives `view` the focus.
+inline bool focus_returns_to(const std::string& view) {
+  const std::vector<std::string> trail = focus_trail();
+  return trail.size() >= 2 && trail[trail.size() - 2] == "box" && trail.back() == "focus -force " + view;
+}
+
+// Replaces a text box's whole text, as a user who selected all and typed would.
+inline void type_into(const std::string& text_box, const std::string& text) {
+  tk::call({text_box, "delete", "1.0", "end"});
+  tk::call({text_box, "insert", "1.0", text});
+}
+
 // Runs fn with standard output captured; returns what was written.
 inline std::string console_of(const std::function<void()>& fn) {
   ::testing::internal::CaptureStdout();
@@ -79,80 +88,14 @@ inline std::string console_of(const std::function<void()>& fn) {
   return ::testing::internal::GetCapturedStdout();
 }
 
-// Sets an environment variable for the life of the object.
-class scoped_env {
- public:
-  scoped_env(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~scoped_env() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  scoped_env(const scoped_env&) = delete;
-  scoped_env& operator=(const scoped_env&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
-inline const std::string& record_run_program() {
-  static const std::string path = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
-  return path;
-}
-
-inline void copy_executable(const std::string& from, const std::string& to) {
-  std::filesystem::copy_file(from, to);
-  std::filesystem::permissions(to, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                       std::filesystem::perms::others_exec);
-}
-
-struct proc_state {
-  bool exists = false;
-  char state = '?';
-  long ppid = 0;
-};
-
-inline proc_state read_proc_state(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!in || !std::getline(in, text)) return {};
-  const auto close = text.rfind(')');
-  if (close == std::string::npos || close + 4 >= text.size()) return {};
-  proc_state result;
-  result.exists = true;
-  result.state = text[close + 2];
-  result.ppid = std::stol(text.substr(close + 4));
-  return result;
-}
-
-// Our own children that are zombies right now.
-inline std::vector<long> zombie_children() {
-  std::vector<long> zombies;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const proc_state state = read_proc_state(std::stol(name));
-    if (state.exists && state.ppid == getpid() && state.state == 'Z') zombies.push_back(std::stol(name));
-  }
-  return zombies;
-}
-
-// Polls until done() holds or a generous deadline passes; returns done().
-inline bool eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+// The environment, the recording book and the look at started processes are
+// the platform tests' own helpers.
+using platform_test::copy_executable;
+using platform_test::proc_state;
+using platform_test::read_proc_state;
+using platform_test::record_run_program;
+using platform_test::scoped_env;
+using platform_test::zombie_children;
+using test_support::eventually;
 
 }  // namespace book_test

@@ -3,13 +3,13 @@
 // the placeholder row, and rows whose entries changed underneath.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "books/config_text.h"
 #include "dialogs/book_entry_window_support.h"
+#include "dialogs/book_window_fixture.h"
 #include "dialogs/edit_book_window.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
@@ -18,57 +18,18 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using book_test::text_of;
+using namespace book_test;
 using strings = std::vector<std::string>;
 
-const recorded_box no_book_box{"error", "錯誤", "無可用電子書。"};
-const recorded_box not_found_box{"error", "錯誤", "無法找到指定的電子書對應目錄。"};
 const recorded_box empty_warning{"warning", "警告", "電子書名稱和路徑不能留空!"};
 
-std::string option(const std::string& widget, const char* name) { return tk::call({widget, "cget", name}); }
-
-std::string packed(const std::string& widget, const std::string& name) {
-  const strings info = tk::split_list(tk::call({"pack", "info", widget}));
-  for (std::size_t i = 0; i + 1 < info.size(); i += 2)
-    if (info[i] == name) return info[i + 1];
-  return "?";
-}
-
-class edit_book_window_test : public gui_test {
+class edit_book_window_test : public book_test::book_window_test {
  protected:
-  void SetUp() override {
-    gui_test::SetUp();
-    book_test::write_window_icons(dir->path());
-  }
   dialogs::edit_book_widgets open() {
     dialogs::edit_book_widgets w = dialogs::build_edit_book_window(*program);
     tk::call({"update"});
     return w;
   }
-  corvane& program_with(const std::string& config_bytes) {
-    write_config(config_bytes);
-    corvane& p = make_program();
-    p.load_config();
-    return p;
-  }
-  static void type(const std::string& text_box, const std::string& text) {
-    tk::call({text_box, "delete", "1.0", "end"});
-    tk::call({text_box, "insert", "1.0", text});
-  }
-  // From here on, focus requests and boxes are logged in order.
-  void start_focus_log() {
-    book_test::watch_focus(*boxes);
-  }
-  // The last box was followed by a request that gives `view` the focus.
-  bool focus_returns_to(const std::string& view) {
-    const std::vector<std::string> trail = book_test::focus_trail();
-    return trail.size() >= 2 && trail[trail.size() - 2] == "box" && trail.back() == "focus -force " + view;
-  }
-  strings names() { return program->books()->book_name_list; }
-  strings paths() { return program->books()->book_executable_list; }
 };
 
 TEST_F(edit_book_window_test, the_window_lists_the_books_in_memory_with_its_layout_and_notice) {
@@ -88,7 +49,7 @@ TEST_F(edit_book_window_test, the_window_lists_the_books_in_memory_with_its_layo
 
   EXPECT_EQ(tk::call({"wm", "title", w.view}), "新增電子書");
   EXPECT_EQ(tk::call({"winfo", "parent", w.view}), ".");
-  EXPECT_EQ(tk::call({"wm", "geometry", w.view}).substr(0, 8), "700x500+");
+  expect_window_fits(w.view, 700, 500);
   EXPECT_EQ(tk::call({"wm", "resizable", w.view}), "0 0");
 
   const strings slaves = tk::split_list(tk::call({"pack", "slaves", w.view}));
@@ -161,8 +122,8 @@ TEST_F(edit_book_window_test, the_window_lists_the_books_in_memory_with_its_layo
 TEST_F(edit_book_window_test, adding_writes_confirms_reloads_and_appends_the_row_as_typed) {
   corvane& p = program_with("Add>{A}~{/a}\r\n");
   const auto w = open();
-  type(w.name, "my book");
-  type(w.path, "C:\\Books\\b.exe");
+  type_into(w.name, "my book");
+  type_into(w.path, "C:\\Books\\b.exe");
   start_focus_log();
   const std::string printed = console_of([&] { tk::call({w.add_btn, "invoke"}); });
 
@@ -205,8 +166,8 @@ TEST_F(edit_book_window_test, empty_and_unreadable_back_input_is_refused_without
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.label);
     boxes->clear();
-    type(w.name, c.name);
-    type(w.path, c.path);
+    type_into(w.name, c.name);
+    type_into(w.path, c.path);
     start_focus_log();
     tk::call({w.add_btn, "invoke"});
     EXPECT_EQ(boxes->boxes(), std::vector<recorded_box>{c.box});
@@ -224,8 +185,8 @@ TEST_F(edit_book_window_test, a_failing_write_ends_the_action_before_any_row) {
   const auto w = open();
   std::filesystem::remove(config);
   std::filesystem::create_directory(config);
-  type(w.name, "N");
-  type(w.path, "/p");
+  type_into(w.name, "N");
+  type_into(w.path, "/p");
   EXPECT_THROW(tk::call({w.add_btn, "invoke"}), tk::error);
   EXPECT_TRUE(boxes->boxes().empty());
   EXPECT_EQ(listbox_rows(w.listbox), strings{"A>/a"});
@@ -268,8 +229,8 @@ TEST_F(edit_book_window_test, deleting_one_of_two_identical_entries_keeps_the_ot
 TEST_F(edit_book_window_test, typed_braces_and_quotes_show_as_typed_and_the_row_still_deletes_its_entry) {
   program_with("Add>{A}~{/a}\r\n");
   const auto w = open();
-  type(w.name, "{my} book");
-  type(w.path, "\"/x y\"");
+  type_into(w.name, "{my} book");
+  type_into(w.path, "\"/x y\"");
   tk::call({w.add_btn, "invoke"});
   EXPECT_EQ(listbox_rows(w.listbox), (strings{"A>/a", "{my} book>\"/x y\""}));
   EXPECT_EQ(names(), (strings{"A", "my book"}));
@@ -297,8 +258,8 @@ TEST_F(edit_book_window_test, an_empty_list_shows_the_placeholder_and_the_delete
 
   // A book added here follows the placeholder; the button keeps its answer.
   boxes->clear();
-  type(w.name, "N");
-  type(w.path, "/n");
+  type_into(w.name, "N");
+  type_into(w.path, "/n");
   tk::call({w.add_btn, "invoke"});
   EXPECT_EQ(listbox_rows(w.listbox), (strings{"無可用電子書", "N>/n"}));
   EXPECT_EQ(names(), strings{"N"});
@@ -362,9 +323,7 @@ TEST_F(edit_book_window_test, the_opening_method_returns_and_each_window_has_its
   const strings before = tk::split_list(tk::call({"winfo", "children", "."}));
   p.edit_book();
   p.edit_book();
-  strings opened;
-  for (const std::string& w : tk::split_list(tk::call({"winfo", "children", "."})))
-    if (std::find(before.begin(), before.end(), w) == before.end()) opened.push_back(w);
+  const strings opened = new_root_children(before);
   ASSERT_EQ(opened.size(), 2u);
   strings variables;
   for (const std::string& w : opened) {

@@ -3,12 +3,12 @@
 // executable, the two boxes, and rows whose entries changed underneath.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dialogs/book_entry_window_support.h"
+#include "dialogs/book_window_fixture.h"
 #include "dialogs/open_book_window.h"
 #include "platform/record_run_log.h"
 #include "support/gui_fixture.h"
@@ -17,50 +17,24 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using book_test::text_of;
+using namespace book_test;
 using strings = std::vector<std::string>;
 
-const recorded_box no_book_box{"error", "錯誤", "無可用電子書。"};
-const recorded_box not_found_box{"error", "錯誤", "無法找到指定的電子書對應目錄。"};
-
-std::string option(const std::string& widget, const char* name) { return tk::call({widget, "cget", name}); }
-
-// The value of one option in `pack info`.
-std::string packed(const std::string& widget, const std::string& name) {
-  const strings info = tk::split_list(tk::call({"pack", "info", widget}));
-  for (std::size_t i = 0; i + 1 < info.size(); i += 2)
-    if (info[i] == name) return info[i + 1];
-  return "?";
-}
-
-class open_book_window_test : public gui_test {
+class open_book_window_test : public book_test::book_window_test {
  protected:
   void SetUp() override {
-    gui_test::SetUp();
-    book_test::write_window_icons(dir->path());
+    book_window_test::SetUp();
     runs = dir->file("runs.txt");
     out_env = std::make_unique<book_test::scoped_env>("RECORD_RUN_OUT", runs);
   }
   void TearDown() override {
     out_env.reset();
-    gui_test::TearDown();
+    book_window_test::TearDown();
   }
   dialogs::open_book_widgets open() {
     dialogs::open_book_widgets w = dialogs::build_open_book_window(*program);
     tk::call({"update"});
     return w;
-  }
-  // From here on, focus requests and boxes are logged in order.
-  void start_focus_log() {
-    book_test::watch_focus(*boxes);
-  }
-  // The last box was followed by a request that gives `view` the focus.
-  bool focus_returns_to(const std::string& view) {
-    const std::vector<std::string> trail = book_test::focus_trail();
-    return trail.size() >= 2 && trail[trail.size() - 2] == "box" && trail.back() == "focus -force " + view;
   }
   std::string book_copy(const std::string& name) {
     const std::string path = dir->file(name);
@@ -273,9 +247,7 @@ TEST_F(open_book_window_test, the_opening_method_returns_with_the_window_built) 
   const strings before = tk::split_list(tk::call({"winfo", "children", "."}));
   p.open_book_window();
   p.open_book_window();
-  strings opened;
-  for (const std::string& w : tk::split_list(tk::call({"winfo", "children", "."})))
-    if (std::find(before.begin(), before.end(), w) == before.end()) opened.push_back(w);
+  const strings opened = new_root_children(before);
   ASSERT_EQ(opened.size(), 2u);
   for (const std::string& w : opened) {
     EXPECT_EQ(tk::call({"wm", "title", w}), "OpenBook");
@@ -289,9 +261,7 @@ TEST_F(open_book_window_test, a_missing_icon_ends_the_building_with_the_titled_w
   std::filesystem::remove(dir->file("assets/open_book.ico"));
   const strings before = tk::split_list(tk::call({"winfo", "children", "."}));
   EXPECT_ANY_THROW(dialogs::build_open_book_window(*program));
-  strings opened;
-  for (const std::string& w : tk::split_list(tk::call({"winfo", "children", "."})))
-    if (std::find(before.begin(), before.end(), w) == before.end()) opened.push_back(w);
+  const strings opened = new_root_children(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(tk::call({"wm", "title", opened[0]}), "OpenBook");
   EXPECT_EQ(tk::call({"winfo", "children", opened[0]}), "");

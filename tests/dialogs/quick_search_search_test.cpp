@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "corvane.h"
 #include "dialogs/quick_search_window.h"
+#include "dialogs/quick_search_fixture.h"
 #include "dialogs/search_cache_support.h"
 #include "dialogs/temp_tree.h"
 #include "support/gui_fixture.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using dialogs::open_quick_search_window;
 using dialogs::quick_search_parts;
 using test_tree::temp_tree;
 using test_windows::child_toplevels;
@@ -42,20 +42,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-class quick_search_search_test : public gui_test {
+class quick_search_search_test : public quick_search_test {
  protected:
-  void SetUp() override {
-    gui_test::SetUp();
-    test_windows::make_icon(join_path(root_dir, "assets/search_icon.ico"));
-    write_config(std::string(default_config_data()));
-    make_program();
-  }
-
-  quick_search_parts open_with(const std::string& chosen) {
-    if (!chosen.empty()) boxes->answer_directory(chosen);
-    return open_quick_search_window(*program);
-  }
-
   static void add_names(const quick_search_parts& parts, const std::vector<std::string>& names) {
     test_windows::focus_in(parts.entry);
     for (const auto& name : names) {

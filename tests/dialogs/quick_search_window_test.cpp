@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/paths.h"
 #include "corvane.h"
+#include "dialogs/quick_search_fixture.h"
 #include "dialogs/search_cache_support.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
@@ -18,26 +18,13 @@
 namespace {
 
 using dialogs::entry_placeholder;
-using dialogs::open_quick_search_window;
 using dialogs::quick_search_parts;
 using test_windows::focus_in;
 using test_windows::focus_out;
 using test_windows::text_of;
 
-class quick_search_window_test : public gui_test {
+class quick_search_window_test : public quick_search_test {
  protected:
-  void SetUp() override {
-    gui_test::SetUp();
-    test_windows::make_icon(join_path(root_dir, "assets/search_icon.ico"));
-    write_config(std::string(default_config_data()));
-    make_program();
-  }
-
-  quick_search_parts open_with(const std::string& chosen) {
-    if (!chosen.empty()) boxes->answer_directory(chosen);
-    return open_quick_search_window(*program);
-  }
-
   static void press_return(const quick_search_parts& parts) { test_windows::run_binding(parts.entry, "<Return>"); }
 
   static std::string option(const std::string& widget, const std::string& name) {
@@ -65,8 +52,7 @@ TEST_F(quick_search_window_test, OpensWithTheChosenFolderAndEmptyLists) {
   EXPECT_EQ(tk::call({"wm", "title", parts.window}), "快速搜索");
   EXPECT_EQ(tk::call({"wm", "resizable", parts.window}), "0 0");
   tk::call({"update"});
-  EXPECT_EQ(tk::call({"winfo", "width", parts.window}), "750");
-  EXPECT_EQ(tk::call({"winfo", "height", parts.window}), "600");
+  expect_window_fits(parts.window, 750, 600);
   EXPECT_EQ(tk::call({"winfo", "parent", parts.window}), ".");
 
   // The chooser was asked exactly once, with nothing else around it.

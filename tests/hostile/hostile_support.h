@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogs/book_entry_window_support.h"
+#include "dialogs/book_window_fixture.h"
 #include "platform/record_run_log.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
@@ -40,48 +41,35 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Replaces a text box's whole text, as a user who selected all and typed would.
-inline void type_into(const std::string& text_box, const std::string& text) {
-  tk::call({text_box, "delete", "1.0", "end"});
-  tk::call({text_box, "insert", "1.0", text});
-}
+// The book-window helpers every hostile test drives the windows with; a test
+// takes them all with `using namespace hostile;`.
+using book_test::choose_row;
+using book_test::console_of;
+using book_test::listbox_rows;
+using book_test::text_of;
+using book_test::type_into;
+using strings = std::vector<std::string>;
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class hostile_test : public gui_test {
+class hostile_test : public book_test::book_program_test {
  protected:
   void SetUp() override {
-    gui_test::SetUp();
-    namespace fs = std::filesystem;
+    book_program_test::SetUp();
     // The icons every book window and the editor set, the program's own.
-    fs::create_directory(dir->file("assets"));
-    for (const char* name : {"open_book.ico", "Corvane.ico", "clock.ico"})
-      fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "assets" / name, fs::path(dir->file("assets")) / name);
+    copy_assets({"open_book.ico", "Corvane.ico", "clock.ico"});
     runs = dir->file("runs.txt");
     out_env = std::make_unique<book_test::scoped_env>("RECORD_RUN_OUT", runs);
   }
   void TearDown() override {
     out_env.reset();
-    gui_test::TearDown();
+    book_program_test::TearDown();
   }
 
   // All of the program's pictures, for tests that build the main window.
-  void copy_every_picture() {
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(fs::path(CORVANE_SOURCE_DIR) / "assets")) {
-      const fs::path to = fs::path(dir->file("assets")) / entry.path().filename();
-      if (entry.is_regular_file() && !fs::exists(to)) fs::copy_file(entry.path(), to);
-    }
-  }
-
-  corvane& program_with(const std::string& config_bytes) {
-    write_config(config_bytes);
-    corvane& p = make_program();
-    p.load_config();
-    return p;
-  }
+  void copy_every_picture() { copy_all_assets(); }
 
   // A copy of the recording book at dir/<file_name>; returns its path.
   std::string book_at(const std::string& file_name) {
@@ -96,9 +84,6 @@ class hostile_test : public gui_test {
     EXPECT_FALSE(std::filesystem::exists(dir->file("X")));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "X"));
   }
-
-  std::vector<std::string> names() { return program->books()->book_name_list; }
-  std::vector<std::string> paths() { return program->books()->book_executable_list; }
 
   std::string runs;
   std::unique_ptr<book_test::scoped_env> out_env;

@@ -3,7 +3,6 @@
 // the file stays byte for byte as the user left it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,7 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using hostile::book_line_of;
-using strings = std::vector<std::string>;
+using namespace hostile;
 
 const std::string good_text = hostile::crlf_lines(
     {"# good", book_line_of("One", "/bin/one"), book_line_of("Two", "/bin/two"),
@@ -73,9 +68,7 @@ TEST_F(invalid_utf8_test, the_open_book_window_stops_at_its_reload_with_an_empty
     const strings before = tk::split_list(tk::call({"winfo", "children", "."}));
     EXPECT_THROW(dialogs::build_open_book_window(p), books::config_error);
     // The titled window stands with its list and nothing after the reload.
-    strings added;
-    for (const std::string& w : tk::split_list(tk::call({"winfo", "children", "."})))
-      if (std::find(before.begin(), before.end(), w) == before.end()) added.push_back(w);
+    const strings added = new_root_children(before);
     ASSERT_EQ(added.size(), 1u);
     const std::string view = added[0];
     EXPECT_EQ(tk::call({"wm", "title", view}), "OpenBook");

@@ -18,11 +18,7 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::text_of;
-using hostile::book_line_of;
-using strings = std::vector<std::string>;
+using namespace hostile;
 
 constexpr int book_count = 100000;
 

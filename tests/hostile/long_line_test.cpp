@@ -17,12 +17,7 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using book_test::text_of;
-using hostile::book_line_of;
-using strings = std::vector<std::string>;
+using namespace hostile;
 
 constexpr std::size_t megabyte = 1 << 20;
 

@@ -21,12 +21,7 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using book_test::text_of;
-using hostile::book_line_of;
-using strings = std::vector<std::string>;
+using namespace hostile;
 
 const std::string grin = "\xF0\x9F\x98\x80";        // U+1F600
 const std::string music = "\xF0\x9D\x84\x9E";       // U+1D11E

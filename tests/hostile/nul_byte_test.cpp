@@ -16,12 +16,7 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using book_test::text_of;
-using hostile::book_line_of;
-using strings = std::vector<std::string>;
+using namespace hostile;
 using namespace std::string_literals;
 
 class nul_byte_test : public hostile::hostile_test {

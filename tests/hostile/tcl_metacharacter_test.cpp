@@ -20,14 +20,7 @@
 
 namespace {
 
-using book_test::choose_row;
-using book_test::console_of;
-using book_test::listbox_rows;
-using book_test::text_of;
-using hostile::book_line_of;
-using hostile::name_as_read;
-using hostile::path_as_read;
-using strings = std::vector<std::string>;
+using namespace hostile;
 
 // A display name and the file name of its executable in the test's folder.
 struct hostile_book {

@@ -23,16 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using book_test::choose_row;
-using book_test::listbox_rows;
-using strings = std::vector<std::string>;
-
-strings new_children(const strings& before) {
-  strings added;
-  for (const std::string& w : tk::split_list(tk::call({"winfo", "children", "."})))
-    if (std::find(before.begin(), before.end(), w) == before.end()) added.push_back(w);
-  return added;
-}
+using namespace hostile;
 
 class config_folder_test : public hostile::hostile_test {
  protected:
@@ -95,7 +86,7 @@ TEST_F(config_folder_test, the_book_windows_stop_where_the_file_is_needed_and_wr
   // The open-book window: its reload fails right after the list was made.
   const strings before = tk::split_list(tk::call({"winfo", "children", "."}));
   EXPECT_THROW(dialogs::build_open_book_window(p), platform::os_error);
-  const strings opened = new_children(before);
+  const strings opened = new_root_children(before);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(tk::split_list(tk::call({"winfo", "children", opened[0]})).size(), 1u);
 
@@ -161,7 +152,7 @@ TEST_F(assets_file_test, each_book_window_stops_at_its_icon_with_only_its_title)
            [&] { scheduler::build_schedule_editor(p); }}) {
     const strings before = tk::split_list(tk::call({"winfo", "children", "."}));
     EXPECT_THROW(build(), std::exception);
-    const strings opened = new_children(before);
+    const strings opened = new_root_children(before);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(tk::split_list(tk::call({"winfo", "children", opened[0]})).empty());
   }

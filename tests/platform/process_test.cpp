@@ -16,42 +16,29 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/child_processes.h"
 #include "platform/os_error.h"
 #include "platform/record_run_log.h"
 #include "platform/scratch_folder.h"
+#include "support/eventually.h"
 
 namespace {
 
+using platform_test::copy_executable;
+using platform_test::proc_state;
+using platform_test::read_proc_state;
 using platform_test::scoped_cwd;
 using platform_test::scoped_env;
 using platform_test::scratch_folder;
+using platform_test::zombie_children;
+using test_support::eventually;
 
-const std::string record_run = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
+const std::string& record_run = platform_test::record_run_program();
 
 std::string canonical(const std::string& path) { return std::filesystem::canonical(path).string(); }
 
 std::string own_fd_target(int fd) {
   return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
-}
-
-// Fields of /proc/<pid>/stat after the command name: state and parent pid.
-struct proc_state {
-  bool exists = false;
-  char state = '?';
-  long ppid = 0;
-};
-
-proc_state read_proc_state(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!in || !std::getline(in, text)) return {};
-  std::string::size_type close = text.rfind(')');
-  if (close == std::string::npos || close + 4 >= text.size()) return {};
-  proc_state result;
-  result.exists = true;
-  result.state = text[close + 2];
-  result.ppid = std::stol(text.substr(close + 4));
-  return result;
 }
 
 std::string proc_status_field(long pid, const std::string& field) {
@@ -60,35 +47,6 @@ std::string proc_status_field(long pid, const std::string& field) {
   while (std::getline(in, line))
     if (line.rfind(field + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", field.size() + 1));
   return "";
-}
-
-// Our children that are zombies right now.
-std::vector<long> zombie_children() {
-  std::vector<long> zombies;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    proc_state state = read_proc_state(std::stol(name));
-    if (state.exists && state.ppid == getpid() && state.state == 'Z') zombies.push_back(std::stol(name));
-  }
-  return zombies;
-}
-
-// Polls until `done` holds or a generous deadline passes; returns `done()`.
-template <typename F>
-bool eventually(F done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-void copy_executable(const std::string& from, const std::string& to) {
-  std::filesystem::copy_file(from, to);
-  std::filesystem::permissions(to, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                       std::filesystem::perms::others_exec);
 }
 
 TEST(StartProgram, RunsTheFileWithOnlyItsPathInTheLaunchersFolderEnvironmentAndStreams) {

@@ -40,10 +40,7 @@ class schedule_editor_test : public gui_test {
   void SetUp() override {
     gui_test::SetUp();
     ASSERT_EQ(scheduler::scheduler_thread::running_count(), 0);
-    namespace fs = std::filesystem;
-    fs::create_directory(dir->file("assets"));
-    for (const char* name : {"clock.ico", "Corvane.ico"})
-      fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "assets" / name, fs::path(dir->file("assets")) / name);
+    copy_assets({"clock.ico", "Corvane.ico"});
     config_text = std::string(default_config_data());
     write_config(config_text);
     make_program();
@@ -145,7 +142,7 @@ TEST_F(schedule_editor_test, opens_with_its_layout_and_returns_at_once) {
   const schedule_editor_widgets w = open_editor();
 
   EXPECT_EQ(tk::call({"wm", "title", w.view}), "排程");
-  EXPECT_THAT(tk::call({"wm", "geometry", w.view}), StartsWith("700x600"));
+  expect_window_fits(w.view, 700, 600);
   EXPECT_EQ(tk::call({"wm", "resizable", w.view}), "0 0");
   EXPECT_EQ(tk::call({"winfo", "toplevel", w.view}), w.view);
   EXPECT_EQ(tk::call({"winfo", "parent", w.view}), ".");

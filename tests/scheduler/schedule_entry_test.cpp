@@ -7,26 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "scheduler/schedule_tasks.h"
+
 namespace scheduler {
 namespace {
 
-schedule_task weekly(std::string name, int week, int hour, int minute) {
-  schedule_task t;
-  t.book_name = std::move(name);
-  t.type = 'A';
-  t.week = week;
-  t.hour = hour;
-  t.minute = minute;
-  return t;
-}
-
-schedule_task one_time(std::string name, int y, int mo, int d, int h, int mi) {
-  schedule_task t;
-  t.book_name = std::move(name);
-  t.type = 'B';
-  t.datetime = make_local_time(y, mo, d, h, mi, 0);
-  return t;
-}
+using scheduler_testing::one_time;
+using scheduler_testing::weekly;
 
 struct readable_case {
   const char* line;

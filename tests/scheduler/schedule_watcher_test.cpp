@@ -11,31 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/fake_clock.h"
+#include "scheduler/schedule_tasks.h"
 
 namespace scheduler {
 namespace {
 
 using namespace std::chrono_literals;
 using scheduler_testing::fake_clock;
+using scheduler_testing::one_time;
+using scheduler_testing::weekly;
 using ::testing::ElementsAre;
-
-schedule_task weekly(std::string name, int week, int hour, int minute) {
-  schedule_task t;
-  t.book_name = std::move(name);
-  t.type = 'A';
-  t.week = week;
-  t.hour = hour;
-  t.minute = minute;
-  return t;
-}
-
-schedule_task one_time(std::string name, int y, int mo, int d, int h, int mi) {
-  schedule_task t;
-  t.book_name = std::move(name);
-  t.type = 'B';
-  t.datetime = make_local_time(y, mo, d, h, mi, 0);
-  return t;
-}
 
 // 28 April 2024 is a Sunday (ISO weekday 7).
 local_time sunday(int hour, int minute, int second) {

@@ -84,13 +84,12 @@ class scheduler_thread_test : public gui_test {
   void SetUp() override {
     gui_test::SetUp();
     ASSERT_EQ(scheduler::scheduler_thread::running_count(), 0);
-    namespace fs = std::filesystem;
-    fs::create_directory(dir->file("assets"));
-    fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "assets" / "Corvane.ico", dir->file("assets/Corvane.ico"));
+    copy_assets({"Corvane.ico"});
     runs_file = dir->file("runs.txt");
     setenv("RECORD_RUN_OUT", runs_file.c_str(), 1);
     book_a = dir->file("book_a");
     book_b = dir->file("book_b");
+    namespace fs = std::filesystem;
     for (const std::string& copy : {book_a, book_b}) {
       fs::copy_file(std::string(CORVANE_TEST_PROGRAMS) + "/record_run", copy);
       fs::permissions(copy, fs::perms::owner_all);

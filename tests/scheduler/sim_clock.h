@@ -13,13 +13,14 @@
 #include <thread>
 
 #include "scheduler/clock.h"
+#include "scheduler/clock_calendar.h"
 
 namespace scheduler_testing {
 
 class sim_clock final : public scheduler::clock {
  public:
   explicit sim_clock(const scheduler::local_time& start) {
-    wall_ = to_sys(start);
+    wall_ = to_wall(start);
     free_.insert(std::this_thread::get_id());
   }
 
@@ -51,7 +52,7 @@ class sim_clock final : public scheduler::clock {
   // Scheduler threads stop once the wall time reaches t.
   void hold_at(const scheduler::local_time& t) {
     std::lock_guard<std::mutex> g(lock_);
-    hold_ = to_sys(t);
+    hold_ = to_wall(t);
     ++hold_moves_;
     parked_ = 0;  // the ones waiting now are on their way
     changed_.notify_all();
@@ -83,29 +84,6 @@ class sim_clock final : public scheduler::clock {
   std::function<void(std::chrono::milliseconds)> on_sleep;
 
  private:
-  using wall_time = std::chrono::sys_time<std::chrono::milliseconds>;
-
-  static wall_time to_sys(const scheduler::local_time& t) {
-    using namespace std::chrono;
-    return sys_days{year{t.year} / t.month / t.day} + hours{t.hour} + minutes{t.minute} +
-           seconds{t.second};
-  }
-
-  static scheduler::local_time to_local(wall_time wall) {
-    using namespace std::chrono;
-    const auto secs = floor<seconds>(wall);
-    const auto days = floor<std::chrono::days>(secs);
-    const year_month_day date{days};
-    const hh_mm_ss<seconds> tod{secs - days};
-    return scheduler::local_time{static_cast<int>(date.year()),
-                                 static_cast<int>(static_cast<unsigned>(date.month())),
-                                 static_cast<int>(static_cast<unsigned>(date.day())),
-                                 static_cast<int>(tod.hours().count()),
-                                 static_cast<int>(tod.minutes().count()),
-                                 static_cast<int>(tod.seconds().count()),
-                                 static_cast<int>(weekday{days}.iso_encoding())};
-  }
-
   std::mutex lock_;
   std::condition_variable changed_;
   wall_time wall_{};

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/tray.h"
+#include "support/eventually.h"
 
 using namespace std::chrono_literals;
+using test_support::eventually;
 
 namespace {
 
@@ -96,20 +98,11 @@ class action_log {
   std::vector<std::pair<int, std::thread::id>> entries_;
 };
 
-bool eventually(const std::function<bool()>& pred) {
-  auto end = std::chrono::steady_clock::now() + 10s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 TEST(tray_icon, shows_in_the_tray_host_with_its_menu_and_runs_actions_on_its_own_thread) {
   action_log log;
   running_icon r({{"打開視窗", log.record(0)}, {"重新啟動排程", log.record(1)}, {"退出", log.record(2)}});
 
-  EXPECT_TRUE(eventually([&] { return r.icon().shown(); }))
+  EXPECT_TRUE(eventually([&] { return r.icon().shown(); }, 10s))
       << "no tray host took the icon; the tests need one on the display (trayer)";
   EXPECT_EQ(r.icon().menu_texts(), (std::vector<std::string>{"打開視窗", "重新啟動排程", "退出"}));
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/tray.h"
+#include "support/eventually.h"
 #include "support/gui_fixture.h"
 #include "support/temp_dir.h"
 #include "tk/call.h"
@@ -23,6 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::eventually;
 
 namespace {
 
@@ -30,8 +32,7 @@ class tray_window_test : public gui_test {
  protected:
   void SetUp() override {
     gui_test::SetUp();
-    fs::create_directory(dir->file("assets"));
-    fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "assets" / "Corvane.ico", dir->file("assets/Corvane.ico"));
+    copy_assets({"Corvane.ico"});
   }
 
   void TearDown() override {
@@ -227,15 +228,6 @@ void end_if_still_running_after(std::chrono::seconds span, const char* what) {
   }).detach();
 }
 
-bool eventually(const std::function<bool()>& pred) {
-  auto end = std::chrono::steady_clock::now() + 10s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 TEST_F(tray_window_test, quit_destroys_every_window_and_ends_the_event_loop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -256,7 +248,7 @@ TEST_F(tray_window_test, quit_destroys_every_window_and_ends_the_event_loop) {
         tk::run_event_loop();
         if (Tk_GetNumMainWindows() != 0) problems.push_back("the main window is still there");
         if (destroyed != 2) problems.push_back("secondary windows destroyed: " + std::to_string(destroyed));
-        if (!eventually([] { return tk::quit_requested(); })) problems.push_back("no quit was requested");
+        if (!eventually([] { return tk::quit_requested(); }, 10s)) problems.push_back("no quit was requested");
         finish(problems);
       },
       ::testing::ExitedWithCode(0), "");

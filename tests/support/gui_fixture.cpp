@@ -1,5 +1,7 @@
 #include "support/gui_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "common/paths.h"
@@ -39,6 +41,25 @@ void gui_test::write_config(const std::string& bytes) { write_bytes(config, byte
 
 std::string gui_test::read_config() { return read_bytes(config); }
 
+namespace {
+const std::filesystem::path program_assets = std::filesystem::path(CORVANE_SOURCE_DIR) / "assets";
+}
+
+void gui_test::copy_assets(const std::vector<std::string>& names) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir->file("assets"));
+  for (const std::string& name : names) fs::copy_file(program_assets / name, fs::path(dir->file("assets")) / name);
+}
+
+void gui_test::copy_all_assets() {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir->file("assets"));
+  for (const auto& entry : fs::directory_iterator(program_assets)) {
+    const fs::path to = fs::path(dir->file("assets")) / entry.path().filename();
+    if (entry.is_regular_file() && !fs::exists(to)) fs::copy_file(entry.path(), to);
+  }
+}
+
 bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds deadline) {
   auto end = std::chrono::steady_clock::now() + deadline;
   while (!pred()) {
@@ -55,4 +76,22 @@ void pump_for(std::chrono::milliseconds span) {
     tk::process_pending_events();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+std::vector<std::string> new_root_children(const std::vector<std::string>& before) {
+  std::vector<std::string> added;
+  for (const std::string& w : tk::split_list(tk::call({"winfo", "children", "."})))
+    if (std::find(before.begin(), before.end(), w) == before.end()) added.push_back(w);
+  return added;
+}
+
+void expect_window_fits(const std::string& toplevel, int width, int height) {
+  tk::call({"update", "idletasks"});
+  const std::string geometry = tk::call({"wm", "geometry", toplevel});
+  const int w = std::stoi(geometry.substr(0, geometry.find('x')));
+  const int h = std::stoi(geometry.substr(geometry.find('x') + 1));
+  EXPECT_GE(w, width) << toplevel;
+  EXPECT_GE(h, height) << toplevel;
+  EXPECT_GE(w, std::stoi(tk::call({"winfo", "reqwidth", toplevel}))) << toplevel;
+  EXPECT_GE(h, std::stoi(tk::call({"winfo", "reqheight", toplevel}))) << toplevel;
 }

@@ -30,13 +30,6 @@ bool image_exists(const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::vector<std::string> new_toplevels(const std::vector<std::string>& before) {
-  std::vector<std::string> fresh;
-  for (const std::string& t : tk::split_list(tk::call({"winfo", "children", "."})))
-    if (std::find(before.begin(), before.end(), t) == before.end()) fresh.push_back(t);
-  return fresh;
-}
-
 TEST_F(AboutWindow, ShowsThePictureOnTheRightAndTheTextAtTheTopLeft) {
   const ui::about_widgets w = ui::build_about_window(*program);
   tk::call({"update"});
@@ -92,7 +85,7 @@ TEST_F(AboutWindow, TwoWindowsEachHoldTheirOwnPictureUntilClosed) {
 TEST_F(AboutWindow, OpeningMethodReturnsWithTheWindowBuilt) {
   const std::vector<std::string> before = tk::split_list(tk::call({"winfo", "children", "."}));
   program->about_window();
-  const std::vector<std::string> fresh = new_toplevels(before);
+  const std::vector<std::string> fresh = new_root_children(before);
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(tk::call({"wm", "title", fresh[0]}), "關於");
 }
@@ -104,7 +97,7 @@ TEST_F(AboutWindow, UnreadablePictureFilesLeaveTheWindowWithoutPictureOrText) {
     const std::vector<std::string> before = tk::split_list(tk::call({"winfo", "children", "."}));
     EXPECT_ANY_THROW(ui::build_about_window(*program));
     tk::call({"update"});
-    const std::vector<std::string> fresh = new_toplevels(before);
+    const std::vector<std::string> fresh = new_root_children(before);
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ(tk::call({"wm", "title", fresh[0]}), "關於");
     EXPECT_EQ(tk::call({"winfo", "width", fresh[0]}), "480");

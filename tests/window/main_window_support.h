@@ -18,11 +18,7 @@ class main_window_test : public gui_test {
  protected:
   void SetUp() override {
     gui_test::SetUp();
-    namespace fs = std::filesystem;
-    const fs::path from = fs::path(CORVANE_SOURCE_DIR) / "assets";
-    fs::create_directory(dir->file("assets"));
-    for (const auto& entry : fs::directory_iterator(from))
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(dir->file("assets")) / entry.path().filename());
+    copy_all_assets();
   }
 
   // Writes config.ini (unless nullopt) and builds the main window.

@@ -2,7 +2,6 @@
 // four labels, two separators and the colour box, and the keyboard order.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -174,9 +173,7 @@ TEST_F(SettingsLayout, MissingIconEndsTheBuildingWithTheBareWindowLeft) {
   std::filesystem::remove(asset("Corvane.ico"));
   const std::vector<std::string> before = tk::split_list(tk::call({"winfo", "children", "."}));
   EXPECT_ANY_THROW(ui::build_settings_window(*program));
-  std::vector<std::string> fresh;
-  for (const std::string& t : tk::split_list(tk::call({"winfo", "children", "."})))
-    if (std::find(before.begin(), before.end(), t) == before.end()) fresh.push_back(t);
+  const std::vector<std::string> fresh = new_root_children(before);
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(tk::call({"wm", "title", fresh[0]}), "設定");
   EXPECT_EQ(tk::call({"winfo", "children", fresh[0]}), "");

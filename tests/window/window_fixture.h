@@ -20,10 +20,7 @@ class window_test : public gui_test {
  protected:
   void SetUp() override {
     gui_test::SetUp();
-    namespace fs = std::filesystem;
-    fs::create_directory(dir->file("assets"));
-    for (const char* name : {"Corvane.ico", "half_life.ico", "IMG_0228.JPG"})
-      fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "assets" / name, fs::path(dir->file("assets")) / name);
+    copy_assets({"Corvane.ico", "half_life.ico", "IMG_0228.JPG"});
     write_config(std::string(default_config_data()));
     make_program();
     program->main_label = ".background";

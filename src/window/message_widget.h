@@ -1,0 +1,11 @@
+#pragma once
+// The short message widget the book windows and the schedule editor show
+// their headings and the chosen book in.
+#include <string>
+
+namespace ui {
+
+// A new message widget under `parent`, 100 pixels wide, Arial 10; not placed.
+std::string make_message(const std::string& parent, const std::string& text);
+
+}  // namespace ui
