@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "desktop_driver.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -96,21 +97,6 @@ void click(int x, int y) {
   run_and_read({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
-// What a window manager sends when the title-bar close button is pressed.
-void press_close_button(unsigned long window) {
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &e);
-  XSync(d, False);
-  XCloseDisplay(d);
-}
 
 // Opens the icon's menu with a click and picks the item at `position` (1 =
 // first) with the keyboard.
@@ -161,7 +147,7 @@ TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
   const auto about = std::stoul(find_windows("關於", true).front());
 
   // Close: hidden, the About window stays, the program runs on.
-  press_close_button(main->id);
+  e2e::request_close(main->id);
   EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
   EXPECT_TRUE(viewable(about));
   EXPECT_TRUE(p.running());
@@ -172,7 +158,7 @@ TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
   EXPECT_TRUE(viewable(about));
 
   // Hidden again, then "退出" with the About window open: the process ends with 0.
-  press_close_button(main->id);
+  e2e::request_close(main->id);
   ASSERT_TRUE(eventually([&] { return !viewable(main->id); }));
   ASSERT_TRUE(viewable(about));
   choose_from_tray_menu(*icon, main->id, 3);
@@ -231,7 +217,7 @@ TEST(tray_e2e, without_a_tray_host_closing_the_main_window_ends_the_program) {
       << p.output() << p.errors();
   auto main = main_window();
   ASSERT_TRUE(main);
-  press_close_button(main->id);
+  e2e::request_close(main->id);
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
 }
 
