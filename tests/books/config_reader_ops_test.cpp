@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "books/config_text.h"
+#include "dialogs/book_entry_window_support.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
 
@@ -90,16 +91,17 @@ TEST_F(config_reader_ops, repeated_reloads_hold_each_schedule_line_once) {
 TEST_F(config_reader_ops, refresh_confirms_only_when_asked_and_gives_the_focus_back) {
   write_config("Add>{A}~{/a}\r\n");
   corvane& p = make_program();
-  tk::call({"wm", "deiconify", "."});
   std::string top = tk::call({"toplevel", ".other"});
-  std::string focus_during_box;
+  // Other test processes share the display, so the focus requests are
+  // logged rather than read back from X.
+  book_test::watch_focus(*boxes);
   p.refresh_config(top, false);
   EXPECT_TRUE(boxes->boxes().empty());
+  EXPECT_TRUE(book_test::focus_trail().empty());
   p.refresh_config(top, true);
   EXPECT_EQ(boxes->boxes(),
             (std::vector<recorded_box>{{"info", "資訊", "配置檔案刷新成功!"}}));
-  pump_until([&] { return tk::call({"focus"}) == ".other"; }, std::chrono::seconds(3));
-  EXPECT_EQ(tk::call({"focus"}), ".other");
+  EXPECT_TRUE(book_test::focus_returns_to(".other"));
 }
 
 TEST_F(config_reader_ops, a_reload_after_the_file_was_deleted_writes_the_default_text_again) {
