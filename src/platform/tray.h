@@ -31,6 +31,12 @@ struct tray_picture {
   std::vector<std::uint8_t> rgba;
 };
 
+// Starts the tray's toolkit on the calling thread, which becomes the tray
+// thread. Call it while no other thread reads the environment (it switches
+// the toolkit's OpenGL probing off for the moment of its start). Returns
+// whether the toolkit could start; making an icon tries again and fails then.
+bool start_tray_toolkit();
+
 class tray_icon {
  public:
   // Makes the icon on the calling thread. Throws tray_unavailable.

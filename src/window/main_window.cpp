@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "corvane.h"
 #include "platform/dark_title_bar.h"
 #include "platform/desktop_open.h"
+#include "platform/tray.h"
 #include "scheduler/scheduler_thread.h"
 #include "tk/call.h"
 #include "tk/callback.h"
@@ -195,13 +197,20 @@ void corvane::build_main_window() {
 
 void corvane::start_threads() {
   // The tray first: its first step gives the main window its close action.
-  std::thread([this] {
+  // Its toolkit starts before any other thread runs (it touches the
+  // environment for a moment), so this waits for that start.
+  std::promise<void> toolkit_started;
+  std::future<void> started = toolkit_started.get_future();
+  std::thread([this, toolkit_started = std::move(toolkit_started)]() mutable {
+    platform::start_tray_toolkit();
+    toolkit_started.set_value();
     try {
       corvane_tray_main();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Exception in the tray thread\n%s\n", e.what());
     }
   }).detach();
+  started.wait();
 
   // The scheduler thread second.
   auto_book_thread = create_auto_book_thread_var();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -156,6 +157,22 @@ TEST(tray_icon, pictures_it_cannot_take_are_refused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(running_icon({{"退出", [] {}}}, c.picture), platform::tray_unavailable);
+  }
+}
+
+TEST(tray_icon, starting_its_toolkit_leaves_the_environment_as_it_was) {
+  // Books inherit the environment, so the toolkit's start must not change it.
+  for (const char* before : {static_cast<const char*>(nullptr), "mine"}) {
+    if (before)
+      setenv("GDK_GL", before, 1);
+    else
+      unsetenv("GDK_GL");
+    std::thread([] { EXPECT_TRUE(platform::start_tray_toolkit()); }).join();
+    const char* after = std::getenv("GDK_GL");
+    if (before)
+      EXPECT_STREQ(after, before);
+    else
+      EXPECT_EQ(after, nullptr);
   }
 }
 

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -45,6 +48,26 @@ bool gtk_started() {
   }
   return gtk_init_check(nullptr, nullptr);
 }
+
+}  // namespace
+
+bool start_tray_toolkit() {
+  // GTK probes OpenGL as it opens the display, which maps a GL driver of
+  // tens of megabytes that a tray icon never uses. GTK reads the switch from
+  // the environment at that moment only, and books started later inherit the
+  // environment, so the user's own value comes back at once.
+  const char* before = std::getenv("GDK_GL");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("GDK_GL", "disable", 1);
+  const bool started = gtk_started();
+  if (saved)
+    ::setenv("GDK_GL", saved->c_str(), 1);
+  else
+    ::unsetenv("GDK_GL");
+  return started;
+}
+
+namespace {
 
 // ---- the icon's picture as a file ----
 
