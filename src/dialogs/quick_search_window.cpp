@@ -133,6 +133,11 @@ quick_search_parts open_quick_search_window(corvane& program) {
   parts->entry = tk::child_path(filter_frame, "entry");
   tk::call({"entry", parts->entry, "-textvariable", parts->entry_variable, "-width", "40", "-foreground", "gray"});
   tk::call({"grid", parts->entry, "-row", "2", "-column", "0", "-padx", "3", "-pady", "3"});
+  // The filter names and the entry text end with the window. The results list
+  // stays: found_list names it, and a search still running appends to it.
+  tk::on_destroy(lsw, [filter = parts->filter_variable, text = parts->entry_variable] {
+    tk::call({"unset", "-nocomplain", filter, text});
+  });
 
   corvane* owner = &program;
   std::shared_ptr<const quick_search_parts> view = parts;

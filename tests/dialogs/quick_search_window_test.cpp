@@ -14,6 +14,7 @@
 #include "support/gui_fixture.h"
 #include "tk/call.h"
 #include "tk/vars.h"
+#include "tk/widgets.h"
 
 namespace {
 
@@ -231,6 +232,22 @@ TEST_F(quick_search_window_test, EachOpeningHasItsOwnResultsAndTheLatestIsFoundL
   EXPECT_EQ(program->books()->book_name_list, (std::vector<std::string>{"One"}));
   tk::call({second.add_all_btn, "invoke"});
   EXPECT_EQ(program->books()->book_name_list, (std::vector<std::string>{"One", "Two"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(quick_search_window_test, ClosingTheWindowFreesItsOwnVariablesButKeepsFoundList) {
+  quick_search_parts parts = open_with("/srv/books");
+  tk::set_list_var(parts.filter_variable, {"reader"});
+  tk::destroy(parts.window);
+  tk::call({"update"});
+  EXPECT_EQ(tk::call({"info", "exists", parts.filter_variable}), "0");
+  EXPECT_EQ(tk::call({"info", "exists", parts.entry_variable}), "0");
+  // A search of the closed window may still append to its results list.
+  EXPECT_EQ(tk::call({"info", "exists", parts.results_variable}), "1");
+  EXPECT_EQ(program->found_list, parts.results_variable);
 }
 
 }  // namespace
