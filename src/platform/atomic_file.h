@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file whole: the bytes go to a temporary file in the same folder,
 // which is then renamed over the target, so a crash or a full disk never
-// leaves a half-written file.
+// leaves a half-written file. A symbolic link is followed: the file it
+// points to is replaced and the link stays.
 #include <string>
 #include <string_view>
 

@@ -117,4 +117,23 @@ TEST(WriteFileAtomically, AnEmptyFolderInPlaceOfTheTargetStaysToo) {
   EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"config.ini"});
 }
 
+TEST(WriteFileAtomically, ALinkedFileIsReplacedThroughItsLinkWhichStays) {
+  // A config.ini kept elsewhere and linked into the folder must get the new
+  // text itself; the link must not turn into a detached copy.
+  scratch_folder scratch;
+  std::filesystem::create_directory(scratch / "elsewhere");
+  const std::string real = scratch / "elsewhere/config.ini";
+  const std::string link = scratch / "config.ini";
+  write_file(real, "old");
+  std::filesystem::create_symlink("elsewhere/config.ini", link);
+
+  platform::write_file_atomically(link, "new");
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(real), "new");
+  EXPECT_EQ(read_file(link), "new");
+  EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"config.ini", "elsewhere"}));
+  EXPECT_EQ(names_in(scratch / "elsewhere"), std::vector<std::string>{"config.ini"});
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/os_error.h"
@@ -61,10 +63,21 @@ void sync_folder(const std::string& folder) {
   close(fd);
 }
 
+// A link is written through, as a plain write would: renaming over the link
+// itself would leave the file it points to unchanged and the link replaced by
+// a detached copy. A dangling link is left to be replaced.
+std::string write_target(const std::string& path) {
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : path;
+}
+
 }  // namespace
 
-void write_file_atomically(const std::string& path, std::string_view bytes) {
-  if (path.find('\0') != std::string::npos) throw os_error_from_errno(EINVAL);
+void write_file_atomically(const std::string& requested_path, std::string_view bytes) {
+  if (requested_path.find('\0') != std::string::npos) throw os_error_from_errno(EINVAL);
+  const std::string path = write_target(requested_path);
   const std::string folder = parent_of(path);
   std::string temp_path;
   int fd = create_temp(folder, temp_path);
