@@ -22,15 +22,11 @@
 #include "tk/dialogs.h"
 #include "tk/ui_thread.h"
 #include "tk/widgets.h"
+#include "window/fixed_window.h"
 #include "window/picture.h"
 
 namespace dialogs {
 namespace {
-
-const std::string& arial_10() {
-  static const std::string font = tk::join_list({"Arial", "10"});
-  return font;
-}
 
 // After a box the window takes the focus back, if it is still there.
 void focus_back(const std::string& window) {
@@ -110,10 +106,8 @@ void do_cache(const std::string& source_folder, const std::string& cache_folder,
 
 cache_window_parts open_cache_window(corvane& program) {
   cache_window_parts parts;
-  std::string cache_view = tk::make_toplevel(program.window, "緩存電子書檔案", "500x320");
+  std::string cache_view = make_fixed_window(program.window, "緩存電子書檔案", "500x320", program.download_icon);
   parts.window = cache_view;
-  set_window_icon(cache_view, program.download_icon);
-  tk::call({"wm", "resizable", cache_view, "0", "0"});
 
   std::string sel_a_path_message = tk::child_path(cache_view, "label");
   tk::call({"label", sel_a_path_message, "-text",

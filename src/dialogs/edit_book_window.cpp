@@ -14,6 +14,7 @@
 #include "tk/dialogs.h"
 #include "tk/vars.h"
 #include "tk/widgets.h"
+#include "window/fixed_window.h"
 #include "window/message_widget.h"
 #include "window/picture.h"
 
@@ -111,11 +112,9 @@ std::string make_text_box(const std::string& parent) {
 edit_book_widgets build_edit_book_window(corvane& program) {
   auto state = std::make_shared<edit_book_state>();
   edit_book_widgets& w = state->widgets;
-  const std::string font = tk::join_list({"Arial", "10"});
+  const std::string font = arial_10();
 
-  w.view = tk::make_toplevel(program.window, "新增電子書", "700x500");
-  set_window_icon(w.view, program.corvane_icon_file);
-  tk::call({"wm", "resizable", w.view, "0", "0"});
+  w.view = make_fixed_window(program.window, "新增電子書", "700x500", program.corvane_icon_file);
 
   w.exists_books = tk::new_var_name("exists_books");
   tk::set_list_var(w.exists_books, {});

@@ -11,6 +11,7 @@
 #include "tk/callback.h"
 #include "tk/dialogs.h"
 #include "tk/widgets.h"
+#include "window/fixed_window.h"
 #include "window/picture.h"
 
 namespace dialogs {
@@ -69,12 +70,10 @@ open_book_widgets build_open_book_window(corvane& program) {
   auto state = std::make_shared<open_book_state>();
   open_book_widgets& w = state->widgets;
 
-  w.view = tk::make_toplevel(program.window, "OpenBook", "480x320");
-  set_window_icon(w.view, program.open_book_icon);
-  tk::call({"wm", "resizable", w.view, "0", "0"});
+  w.view = make_fixed_window(program.window, "OpenBook", "480x320", program.open_book_icon);
 
   w.listbox = tk::child_path(w.view, "listbox");
-  tk::call({"listbox", w.listbox, "-font", tk::join_list({"Arial", "10"})});
+  tk::call({"listbox", w.listbox, "-font", arial_10()});
   tk::call({"pack", w.listbox, "-side", "top", "-fill", "both", "-expand", "true"});
 
   // Every opening lists what config.ini holds right now.

@@ -12,15 +12,11 @@
 #include "tk/dialogs.h"
 #include "tk/vars.h"
 #include "tk/widgets.h"
+#include "window/fixed_window.h"
 #include "window/picture.h"
 
 namespace dialogs {
 namespace {
-
-const std::string& arial_10() {
-  static const std::string font = tk::join_list({"Arial", "10"});
-  return font;
-}
 
 std::string make_label(const std::string& parent, const std::string& text) {
   std::string l = tk::child_path(parent, "label");
@@ -76,10 +72,8 @@ void add_all_to_config(corvane& program, const quick_search_parts& parts) {
 
 quick_search_parts open_quick_search_window(corvane& program) {
   auto parts = std::make_shared<quick_search_parts>();
-  std::string lsw = tk::make_toplevel(program.window, "快速搜索", "750x600");
+  std::string lsw = make_fixed_window(program.window, "快速搜索", "750x600", program.search_icon);
   parts->window = lsw;
-  set_window_icon(lsw, program.search_icon);
-  tk::call({"wm", "resizable", lsw, "0", "0"});
 
   std::string sel_a_path_message = make_label(lsw, "請先選擇搜索路徑(不支援網路硬碟)");
   tk::call({"pack", sel_a_path_message, "-anchor", "n", "-padx", "10", "-pady", "10"});

@@ -18,6 +18,7 @@
 #include "tk/dialogs.h"
 #include "tk/ui_thread.h"
 #include "tk/widgets.h"
+#include "window/fixed_window.h"
 #include "window/picture.h"
 
 namespace dialogs {
@@ -88,7 +89,7 @@ search_window_parts open_search(const search_request& request) {
   tk::call({"grid", "rowconfigure", w, "1", "-weight", "1"});
 
   parts.label = tk::child_path(w, "label");
-  tk::call({"label", parts.label, "-text", "等待中....", "-font", tk::join_list({"Arial", "10"}), "-anchor", "center"});
+  tk::call({"label", parts.label, "-text", "等待中....", "-font", arial_10(), "-anchor", "center"});
   tk::call({"grid", parts.label, "-row", "0", "-column", "0"});
   parts.progress = tk::child_path(w, "progress");
   tk::call({"ttk::progressbar", parts.progress, "-length", "350", "-mode", "determinate"});

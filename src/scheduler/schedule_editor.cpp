@@ -18,6 +18,7 @@
 #include "tk/dialogs.h"
 #include "tk/vars.h"
 #include "tk/widgets.h"
+#include "window/fixed_window.h"
 #include "window/message_widget.h"
 #include "window/picture.h"
 
@@ -169,12 +170,10 @@ const std::string& schedule_editor_help_text() {
 schedule_editor_widgets build_schedule_editor(corvane& program) {
   auto state = std::make_shared<editor_state>();
   schedule_editor_widgets& w = state->widgets;
-  const std::string font = tk::join_list({"Arial", "10"});
+  const std::string font = arial_10();
 
   // 1.
-  w.view = tk::make_toplevel(program.window, "排程", "700x600");
-  set_window_icon(w.view, program.clock_icon);
-  tk::call({"wm", "resizable", w.view, "0", "0"});
+  w.view = make_fixed_window(program.window, "排程", "700x600", program.clock_icon);
 
   // 2.-4.
   program.now_book.reset();

@@ -7,15 +7,14 @@
 #include "tk/photo.h"
 #include "tk/widgets.h"
 #include "window/about_text.h"
+#include "window/fixed_window.h"
 #include "window/picture.h"
 
 namespace ui {
 
 about_widgets build_about_window(corvane& program) {
   about_widgets w;
-  w.about = tk::make_toplevel(program.window, "關於", "480x320");
-  set_window_icon(w.about, program.half_life_icon);
-  tk::call({"wm", "resizable", w.about, "0", "0"});
+  w.about = make_fixed_window(program.window, "關於", "480x320", program.half_life_icon);
 
   const std::string text = about_text(version);
   const std::shared_ptr<tk::photo> photo = resize_picture(program.corvane_icon_file, 230, 230);
@@ -27,7 +26,7 @@ about_widgets build_about_window(corvane& program) {
   tk::call({"pack", w.label, "-side", "right"});
 
   w.about_layout = tk::child_path(w.about, "label");
-  tk::call({"label", w.about_layout, "-text", text, "-font", tk::join_list({"Arial", "10"})});
+  tk::call({"label", w.about_layout, "-text", text, "-font", arial_10()});
   tk::call({"place", w.about_layout, "-x", "0", "-y", "0"});
   tk::grow_to_fit(w.about);
   return w;

@@ -17,6 +17,7 @@
 #include "tk/dialogs.h"
 #include "tk/widgets.h"
 #include "window/color_choices.h"
+#include "window/fixed_window.h"
 #include "window/image_extensions.h"
 #include "window/picture.h"
 
@@ -122,9 +123,7 @@ settings_widgets build_settings_window(corvane& program) {
   settings_widgets w;
   corvane* owner = &program;
 
-  w.settings = tk::make_toplevel(program.window, "設定", "500x220");
-  set_window_icon(w.settings, program.corvane_icon_file);
-  tk::call({"wm", "resizable", w.settings, "0", "0"});
+  w.settings = make_fixed_window(program.window, "設定", "500x220", program.corvane_icon_file);
 
   w.settings_layout = tk::child_path(w.settings, "frame");
   tk::call({"frame", w.settings_layout});
