@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/read_back_rule.h"
 #include "fuzz_support.h"
 #include "text_oracle.h"
 
@@ -47,11 +48,10 @@ std::optional<books::removal_result> remove(std::string_view text, std::string_v
 // matcher and read back by the reader, whatever else the file holds.
 void check_added_book(std::string_view text, std::string_view name, std::string_view path,
                       const std::optional<books::removal_result>& before) {
-  if (!books::is_valid_utf8(name) || !books::is_valid_utf8(path)) return;
-  if (books::book_field_problem(name, path)) return;
-  // Braces (and quotes in the path) are dropped on reading: such a name
-  // cannot come back equal.
-  if (fuzz::contains_any(name, "{}") || fuzz::contains_any(path, "{}\"")) return;
+  // What the one read-back rule lets through must come back exactly.
+  if (!books::unreadable_characters(books::written_value::book_name, name).empty() ||
+      !books::unreadable_characters(books::written_value::book_path, path).empty())
+    return;
 
   const std::string added = books::append_line(text, books::book_line(name, path));
   const std::optional<books::removal_result> after = remove(added, name, path);

@@ -4,24 +4,17 @@
 #include <string>
 #include <system_error>
 
+#include "platform/path_rules.h"
+
 namespace base64_assets_data {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// Case-insensitive order; names equal but for case keep a fixed order too.
+// The listing order of the file system the stored text was made on.
 bool listing_order(const fs::path& a, const fs::path& b) {
-  std::string an = a.filename().string(), bn = b.filename().string();
-  std::string af = folded(an), bf = folded(bn);
-  return af != bf ? af < bf : an < bn;
+  return platform::listing_order_less(a.filename().string(), b.filename().string());
 }
 
 void walk(const fs::path& folder, std::vector<fs::path>& files) {

@@ -3,6 +3,7 @@
 
 #include "books/config_file_io.h"
 #include "books/config_text.h"
+#include "books/write_guard.h"
 #include "common/console.h"
 #include "corvane.h"
 #include "platform/atomic_file.h"
@@ -29,18 +30,19 @@ bool corvane::add_book_to_config(const std::string& target_window, const std::st
     tk::focus_force(target_window);
     return false;
   }
-  // A line end, ">" or "~" would give a line the reader cannot load back, and
-  // every later start would fail on it: refuse before touching the file.
-  if (const auto problem = books::book_field_problem(name, path)) {
-    tk::show_warning("警告", *problem);
-    tk::focus_force(target_window);
+  // A value the reader would give back changed (or not at all) is refused
+  // before the file is touched.
+  if (!books::accept_values(target_window, {{books::written_value::book_name, name},
+                                            {books::written_value::book_path, path}}))
     return false;
-  }
 
-  if (!books::path_exists(config)) create_config();
-  const std::string old_bytes = books::read_file_bytes(config);
   const std::string line = books::book_line(name, path);
-  platform::write_file_atomically(config, books::append_line(old_bytes, line));
+  const bool written = books::write_or_report(target_window, [&] {
+    if (!books::path_exists(config)) create_config();
+    const std::string old_bytes = books::read_file_bytes(config);
+    platform::write_file_atomically(config, books::append_line(old_bytes, line));
+  });
+  if (!written) return false;
   console_line("[info]新增 " + line + " 到配置檔案");
   if (no_message) return true;
 

@@ -2,9 +2,9 @@
 // Each reads config.ini whole and replaces it whole; a read that fails (no
 // file, not UTF-8) ends the operation before anything is written.
 #include <cerrno>
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <string>
-#include <system_error>
 
 #include "books/config_file_io.h"
 #include "books/config_text.h"
@@ -17,17 +17,13 @@
 
 namespace {
 
-// Removes the file itself, never a folder standing at its place; a missing
-// file is a failure, as cleaning must not pretend it deleted something.
-void remove_file(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found)
-    throw platform::os_error_from_errno(ENOENT);
-  if (ec) throw platform::os_error_from_errno(ec.value());
-  if (status.type() == std::filesystem::file_type::directory)
-    throw platform::os_error_from_errno(EISDIR);
-  if (!std::filesystem::remove(path, ec)) throw platform::os_error_from_errno(ec ? ec.value() : ENOENT);
+// Cleaning needs a file to clean: a missing file (or a link to nothing) is a
+// failure, as cleaning must not pretend it deleted something, and a folder of
+// that name stays.
+void require_file(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw platform::os_error_from_errno(errno);
+  if (S_ISDIR(st.st_mode)) throw platform::os_error_from_errno(EISDIR);
 }
 
 }  // namespace
@@ -48,8 +44,10 @@ void corvane::delete_match_startswith_value_in_config(const std::string& startsw
 
 void corvane::clean_config(const std::string& target_window) {
   try {
-    remove_file(config);
-    create_config();
+    require_file(config);
+    // Written through a link, like every other write: the file it points to
+    // gets the default text and the link stays.
+    platform::write_file_atomically(config, std::string(default_config_data()));
     tk::show_info("資訊", "清理設定檔成功!");
   } catch (const std::exception& failure) {
     tk::show_error("錯誤", std::string("清理設定檔失敗! ") + failure.what());

@@ -96,16 +96,26 @@ removal_result rewrite_without(const std::vector<std::string>& lines,
 }  // namespace
 
 std::string append_line(std::string_view old_bytes, std::string_view new_line) {
+  return append_lines(old_bytes, std::vector<std::string_view>{new_line});
+}
+
+std::string append_lines(std::string_view old_bytes, const std::vector<std::string_view>& new_lines) {
   const std::vector<std::string> old_lines = read_lines(old_bytes);
-  if (!is_valid_utf8(new_line)) throw config_error("config.ini: the new line is not valid UTF-8");
+  std::size_t added = 0;
+  for (std::string_view line : new_lines) {
+    if (!is_valid_utf8(line)) throw config_error("config.ini: the new line is not valid UTF-8");
+    added += line.size() + 2;
+  }
   std::string out;
-  out.reserve(old_bytes.size() + new_line.size() + 4);
+  out.reserve(old_bytes.size() + old_lines.size() + added + 2);
   for (const std::string& line : old_lines) append_with_crlf(out, line);
-  // The old text's last line may lack its end; the separator is one line end
-  // either way, so text that ended with one gets an empty line first.
-  out += "\r\n";
-  // A line end inside the new line is written as CR LF too, like every other.
-  for (const std::string& line : read_lines(new_line)) append_with_crlf(out, line);
+  for (std::string_view new_line : new_lines) {
+    // The old text's last line may lack its end; the separator is one line
+    // end either way, so text that ended with one gets an empty line first.
+    out += "\r\n";
+    // A line end inside the new line is written as CR LF too, like every other.
+    for (const std::string& line : read_lines(new_line)) append_with_crlf(out, line);
+  }
   return out;
 }
 

@@ -123,14 +123,4 @@ std::string look_line(std::string_view prefix, std::string_view value) {
   return line;
 }
 
-std::optional<std::string> book_field_problem(std::string_view name, std::string_view path) {
-  // Each of these would split the book line or its value when read back.
-  constexpr std::string_view breaking = "\r\n>~";
-  if (name.find_first_of(breaking) != std::string_view::npos ||
-      path.find_first_of(breaking) != std::string_view::npos) {
-    return std::string("電子書名稱和路徑不能包含換行、\">\" 或 \"~\"!");
-  }
-  return std::nullopt;
-}
-
 }  // namespace books

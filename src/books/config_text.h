@@ -59,6 +59,9 @@ config_values parse_config(std::string_view bytes,
 // every line end written as CR LF. Throws config_error on bad UTF-8.
 std::string append_line(std::string_view old_bytes, std::string_view new_line);
 
+// The same for several new lines in one pass, each after one line end.
+std::string append_lines(std::string_view old_bytes, const std::vector<std::string_view>& new_lines);
+
 struct removal_result {
   std::string new_bytes;                    // every line end CR LF
   std::vector<std::string> removed_lines;   // as read, with their "\n" if they had one
@@ -82,9 +85,5 @@ std::string book_line(std::string_view name, std::string_view path);
 
 // prefix + "{\"" + value + "\"}", e.g. look_line("SetBackground>", "a.png").
 std::string look_line(std::string_view prefix, std::string_view value);
-
-// The warning to show when a book line built from these could not be read
-// back (a line end, ">" or "~" in the name or the path); none when it can.
-std::optional<std::string> book_field_problem(std::string_view name, std::string_view path);
 
 }  // namespace books

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/write_guard.h"
 #include "corvane.h"
 #include "dialogs/book_row.h"
 #include "tk/call.h"
@@ -88,6 +89,10 @@ void del_book(corvane& program, edit_book_state& state) {
   }
   const book_row entry = *state.rows[n];
 
+  // The file first: the entry leaves memory and the list only once its lines
+  // are gone from config.ini, so a failed write cannot look done.
+  if (!books::write_or_report(w.view, [&] { program.delete_book(entry.name, entry.path); })) return;
+
   book_lists remaining = *lists;
   remaining.book_name_list.erase(remaining.book_name_list.begin() + static_cast<long>(n));
   remaining.book_executable_list.erase(remaining.book_executable_list.begin() + static_cast<long>(n));
@@ -97,8 +102,6 @@ void del_book(corvane& program, edit_book_state& state) {
   if (n < shown.size()) shown.erase(shown.begin() + static_cast<long>(n));
   tk::set_list_var(w.exists_books, shown);
   state.rows.erase(state.rows.begin() + static_cast<long>(n));
-
-  program.delete_book(entry.name, entry.path);
 }
 
 std::string make_text_box(const std::string& parent) {

@@ -10,6 +10,7 @@
 
 #include "dialogs/file_copy.h"
 #include "dialogs/folder_walk.h"
+#include "platform/path_rules.h"
 
 namespace dialogs {
 
@@ -38,8 +39,7 @@ void drop_excluded(walked_folder& folder, const std::vector<file_id>& excluded) 
 }  // namespace
 
 std::string cache_destination(std::string_view cache_folder, std::string_view source_folder) {
-  std::size_t cut = source_folder.find_last_of("/\\");
-  std::string_view name = cut == std::string_view::npos ? source_folder : source_folder.substr(cut + 1);
+  std::string_view name = platform::last_path_component(source_folder);
   if (name.empty()) return std::string(cache_folder);
   std::string dest;
   join_path_into(dest, cache_folder, name);

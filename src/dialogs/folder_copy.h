@@ -9,8 +9,9 @@
 namespace dialogs {
 
 // Where a chosen folder is copied: `cache_folder` joined with the last component
-// of `source_folder` (after its last "/" or "\"). A path ending in a slash has no
-// last component and is copied into the cache folder itself.
+// of `source_folder` (platform/path_rules.h: after its last "/" on Linux). A path
+// ending in a separator has no last component and is copied into the cache
+// folder itself.
 std::string cache_destination(std::string_view cache_folder, std::string_view source_folder);
 
 struct copy_callbacks {

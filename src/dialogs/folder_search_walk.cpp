@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/folder_walk.h"
+#include "platform/path_rules.h"
 
 namespace dialogs {
 
@@ -10,31 +11,25 @@ namespace {
 
 constexpr std::string_view exe_extension = ".exe";
 
-std::string_view after_last_slash(std::string_view path) {
-  std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 // The file's own name within `file_path`: the rest after `folder_path` when the
 // path starts with it (so a root folder gives the whole name), else the last component.
 std::string_view file_name_in(std::string_view folder_path, std::string_view file_path) {
   if (!folder_path.empty() && file_path.starts_with(folder_path) && file_path.size() > folder_path.size()) {
     std::string_view rest = file_path.substr(folder_path.size());
-    if (folder_path.back() == '/' || folder_path.back() == '\\') return rest;
-    if (rest.front() == '/' || rest.front() == '\\') return rest.substr(1);
+    if (platform::is_path_separator(folder_path.back())) return rest;
+    if (platform::is_path_separator(rest.front())) return rest.substr(1);
   }
-  return after_last_slash(file_path);
+  return platform::last_path_component(file_path);
 }
 
 std::string hit_from_parts(std::string_view folder_path, std::string_view file_name, std::string_view file_path) {
-  std::string_view display = after_last_slash(folder_path);
+  std::string_view display = platform::last_path_component(folder_path);
   if (display.empty()) display = split_stem_extension(file_name).stem;
   std::string hit;
   hit.reserve(display.size() + 1 + file_path.size());
   hit.append(display);
   hit.push_back('>');
-  hit.append(file_path);
-  std::replace(hit.begin() + static_cast<std::ptrdiff_t>(display.size()) + 1, hit.end(), '\\', '/');
+  hit.append(platform::written_found_path(file_path));
   return hit;
 }
 

@@ -22,8 +22,8 @@ stem_and_extension split_stem_extension(std::string_view name);
 bool is_search_hit(std::string_view file_name, const std::vector<std::string>& filter_names);
 
 // One result: "{display name}>{path}". The display name is the last component
-// of `folder_path` (after its last "/" or "\"), or the file's stem when that is
-// empty (a root such as "D:/"); the path has every "\" turned into "/".
+// of `folder_path`, or the file's stem when that is empty (a root such as "/"
+// or "D:/"); the path is written by the platform's rule (path_rules.h).
 std::string make_search_hit(std::string_view folder_path, std::string_view file_path);
 
 struct search_walk_callbacks {

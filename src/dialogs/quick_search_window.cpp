@@ -2,10 +2,12 @@
 #include "dialogs/quick_search_window.h"
 
 #include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "books/book_rows.h"
 #include "corvane.h"
 #include "tk/call.h"
 #include "tk/callback.h"
@@ -42,13 +44,14 @@ std::string forward_to(const std::string& owner, const std::string& widget, cons
                           }));
 }
 
-// A row "name>path" as the search formed it. A ">" inside a folder or file
-// name (possible here, unlike on Windows) gives more than one; the row is then
-// cut at the first and the registration refuses the pair with its own box.
-std::pair<std::string, std::string> split_hit(const std::string& row) {
-  std::size_t cut = row.find('>');
-  if (cut == std::string::npos) throw std::runtime_error("search result without \">\": " + row);
-  return {row.substr(0, cut), row.substr(cut + 1)};
+// The final box after a registration that left some rows out: how many were
+// registered, and each row refused (a long list is cut short).
+std::string partial_registration_text(const books::row_registration& r) {
+  constexpr std::size_t shown_at_most = 20;
+  std::string text = fmt::format("已添加 {} 本電子書至設定檔。\n以下 {} 項無法添加:", r.registered, r.refused.size());
+  for (std::size_t i = 0; i < r.refused.size() && i < shown_at_most; ++i) text += "\n" + r.refused[i];
+  if (r.refused.size() > shown_at_most) text += fmt::format("\n...及其他 {} 項", r.refused.size() - shown_at_most);
+  return text;
 }
 
 void add_all_to_config(corvane& program, const quick_search_parts& parts) {
@@ -56,14 +59,14 @@ void add_all_to_config(corvane& program, const quick_search_parts& parts) {
   if (book_infos.empty()) {
     tk::show_error("錯誤", "找不到可用的電子書。");
   } else {
-    bool all_written = true;
-    for (const std::string& row : book_infos) {
-      auto [name, exe_path] = split_hit(row);
-      // A refused pair has had its box; the other hits are still registered.
-      if (!program.add_book_to_config(parts.window, name, exe_path, true, true)) all_written = false;
-    }
+    // One read and one write for all rows; a refused row does not stop the others.
+    const books::row_registration r = books::register_book_rows(program, parts.window, book_infos);
+    if (!r.written) return;  // reported, focus given back
     program.refresh_config(parts.window);
-    if (all_written) tk::show_info("資訊", "所有電子書已成功添加至設定檔!");
+    if (r.refused.empty())
+      tk::show_info("資訊", "所有電子書已成功添加至設定檔!");
+    else
+      tk::show_warning("警告", partial_registration_text(r));
   }
   tk::focus_force(parts.window);
 }

@@ -1,15 +1,24 @@
 #pragma once
-// Replacing a file whole: the bytes go to a temporary file in the same folder,
-// which is then renamed over the target, so a crash or a full disk never
-// leaves a half-written file. A symbolic link is followed: the file it
-// points to is replaced and the link stays.
+// Replacing a file whole, the way careful editors do. The bytes go to a
+// temporary file in the same folder that takes the old file's mode, owner and
+// group and is then renamed over it, so a crash or a full disk never leaves a
+// half-written file. Where a rename could not keep the file as it is (a
+// folder the user may not write, a file with more than one hard link, an
+// owner the user cannot give), the file is written in place and flushed.
+// A symbolic link is followed: the file it points to is written and the link
+// stays. A file the user may not write is refused with the system's reason.
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Throws os_error on any failure; the old file is then untouched and the
-// temporary file removed.
+// Throws os_error on any failure; the old file is then untouched and no
+// temporary file is left.
 void write_file_atomically(const std::string& path, std::string_view bytes);
+
+// The prefix of the temporary files' names. A writer that was killed between
+// naming its file and the rename leaves one behind; the first write into a
+// folder removes those whose process no longer runs.
+inline constexpr std::string_view temp_file_prefix = ".corvane-tmp-";
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "books/write_guard.h"
 #include "common/console.h"
 #include "corvane.h"
 #include "scheduler/schedule_convert.h"
@@ -134,7 +135,9 @@ void add_auto_open(corvane& program, editor_state& state) {
 
   console_line("Time : " + time->time_data);
   const std::string line = schedule_line(*state.now_book, time->time_data);
-  program.write_new_line_to_config(line);
+  if (!books::accept_values(w.view, {{books::written_value::schedule_line, line}}) ||
+      !books::write_or_report(w.view, [&] { program.write_new_line_to_config(line); }))
+    return;
   std::vector<std::string> lines = *program.auto_open_list();
   lines.push_back(line);
   program.set_auto_open_list(std::move(lines));

@@ -1,6 +1,6 @@
-// The settings window and its actions. Every change of the look shows at once
-// and is recorded at once as a line of config.ini; nothing is caught here, so
-// a failing step ends its action before the box and the focus change.
+// The settings window and its actions. Every change of the look is recorded
+// as a line of config.ini and shows at once; a change whose line cannot be
+// written is reported and leaves the look as it was.
 #include "window/settings_window.h"
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/write_guard.h"
 #include "corvane.h"
 #include "platform/desktop_open.h"
 #include "tk/call.h"
@@ -37,8 +38,14 @@ void change_wallpaper(corvane& program, const std::string& settings) {
     tk::focus_force(settings);
     return;
   }
+  // A path the reader would not give back (a ">" or line end would even make
+  // every later start fail) is refused before anything changes.
+  if (!books::accept_values(settings, {{books::written_value::look_value, path}})) return;
+  if (!books::write_or_report(settings, [&] {
+        program.write_new_line_to_config(books::look_line("SetBackground>", path));
+      }))
+    return;
   program.main_label_background_path = path;
-  program.write_new_line_to_config(books::look_line("SetBackground>", path));
   program.resize_main_label(true);
   tk::show_info("資訊", "背景圖片更換成功!");
   tk::focus_force(settings);
@@ -46,15 +53,20 @@ void change_wallpaper(corvane& program, const std::string& settings) {
 
 void reset_wallpaper(corvane& program, const std::string& settings) {
   // "SetBackground>" does not match the colour lines, so both go separately.
-  program.delete_match_startswith_value_in_config("SetBackground>");
-  program.delete_match_startswith_value_in_config("SetBackgroundColor>");
+  if (!books::write_or_report(settings, [&] {
+        program.delete_match_startswith_value_in_config("SetBackground>");
+        program.delete_match_startswith_value_in_config("SetBackgroundColor>");
+      }))
+    return;
   program.reset_main_label();
   tk::show_info("資訊", "背景重置成功!");
   tk::focus_force(settings);
 }
 
 void reset_tool_bar_color(corvane& program, const std::string& settings) {
-  program.delete_match_startswith_value_in_config("SetToolBarColor>");
+  if (!books::write_or_report(settings,
+                              [&] { program.delete_match_startswith_value_in_config("SetToolBarColor>"); }))
+    return;
   program.tool_bar_color = default_tool_bar_color;
   tk::call({program.tool_bar, "configure", "-background", program.tool_bar_color});
   tk::show_info("資訊", "按鍵條顏色重置成功!");
@@ -66,18 +78,22 @@ std::optional<std::string> chosen_color(const std::string& color_box) {
   return color_code_for(tk::call({color_box, "get"}));
 }
 
-void set_tool_bar_color(corvane& program, const std::string& color_box) {
+// The colour actions show no box of their own; only a failed write does, and
+// then the look stays as it was.
+void set_tool_bar_color(corvane& program, const std::string& settings, const std::string& color_box) {
   const std::optional<std::string> code = chosen_color(color_box);
   if (!code) return;
+  const std::string line = books::look_line("SetToolBarColor>", *code);
+  if (!books::write_or_report(settings, [&] { program.write_new_line_to_config(line); })) return;
   program.change_tool_bar_color(*code);
-  program.write_new_line_to_config(books::look_line("SetToolBarColor>", *code));
 }
 
-void change_wallpaper_color(corvane& program, const std::string& color_box) {
+void change_wallpaper_color(corvane& program, const std::string& settings, const std::string& color_box) {
   const std::optional<std::string> code = chosen_color(color_box);
   if (!code) return;
+  const std::string line = books::look_line("SetBackgroundColor>", *code);
+  if (!books::write_or_report(settings, [&] { program.write_new_line_to_config(line); })) return;
   program.main_label_background_color = *code;
-  program.write_new_line_to_config(books::look_line("SetBackgroundColor>", *code));
   program.resize_main_label(true);
 }
 
@@ -148,9 +164,9 @@ settings_widgets build_settings_window(corvane& program) {
   w.btn3 = make_button(frame, "重置背景", true,
                        command([owner, settings] { reset_wallpaper(*owner, settings); }));
   w.btn4 = make_button(frame, "更改按鍵條顏色", true,
-                       command([owner, color_box] { set_tool_bar_color(*owner, color_box); }));
+                       command([owner, settings, color_box] { set_tool_bar_color(*owner, settings, color_box); }));
   w.btn5 = make_button(frame, "更改背景顏色", true,
-                       command([owner, color_box] { change_wallpaper_color(*owner, color_box); }));
+                       command([owner, settings, color_box] { change_wallpaper_color(*owner, settings, color_box); }));
   w.btn6 = make_button(frame, "重置按鍵條顏色", true,
                        command([owner, settings] { reset_tool_bar_color(*owner, settings); }));
   w.btn7 = make_button(frame, "將排程加入\n系統啟動項", false,

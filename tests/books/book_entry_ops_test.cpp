@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/read_back_rule.h"
 #include "dialogs/book_entry_window_support.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
@@ -73,7 +74,9 @@ TEST_F(book_entry_ops, without_messages_the_line_is_written_with_no_box_and_no_r
 TEST_F(book_entry_ops, empty_or_unreadable_back_names_and_paths_are_refused_before_writing) {
   corvane& p = make_program();
   const std::string target = focus_target();
-  const std::string problem = *books::book_field_problem("a>b", "/p");
+  const auto refused = [](const std::string& value, strings characters) {
+    return recorded_box{"warning", "警告", books::refusal_text(value, characters)};
+  };
   struct refusal {
     const char* label;
     std::string name, path;
@@ -85,10 +88,18 @@ TEST_F(book_entry_ops, empty_or_unreadable_back_names_and_paths_are_refused_befo
       {"empty path", "N", "", false, empty_warning},
       {"both empty", "", "", false, empty_warning},
       {"empty name without messages still warns", "", "/p", true, empty_warning},
-      {"\">\" in the name", "a>b", "/p", false, {"warning", "警告", problem}},
-      {"\"~\" in the path (a short path form)", "N", "C:/PROGRA~1/book", false, {"warning", "警告", problem}},
-      {"line end in the name", "N\nM", "/p", false, {"warning", "警告", problem}},
-      {"carriage return in the path", "N", "/p\r", true, {"warning", "警告", problem}},
+      {"\">\" in the name", "a>b", "/p", false, refused("a>b", {">"})},
+      {"\"~\" in the path (a short path form)", "N", "C:/PROGRA~1/book", false, refused("C:/PROGRA~1/book", {"~"})},
+      {"line end in the name", "N\nM", "/p", false, refused("N\nM", {"\\n"})},
+      {"carriage return in the path", "N", "/p\r", true, refused("/p\r", {"\\r"})},
+      {"braces in a folder name", "N", "/Books {2023}/a.sh", false, refused("/Books {2023}/a.sh", {"{", "}"})},
+      {"a double quote in the path", "N", "/a\"b\"/c.sh", false, refused("/a\"b\"/c.sh", {"\""})},
+      {"bytes that are not UTF-8", "N", "/x/\xff.sh", true, refused("/x/\xff.sh", {"\\xff"})},
+      {"both at fault: one box names each",
+       "{N}",
+       "/a>b",
+       false,
+       {"warning", "警告", books::refusal_text("{N}", {"{", "}"}) + "\n" + books::refusal_text("/a>b", {">"})}},
   };
   write_config(default_text);
   for (const refusal& c : cases) {
@@ -114,28 +125,47 @@ TEST_F(book_entry_ops, text_boxes_are_read_whole_without_their_last_line_end) {
   write_config("# x\r\n");
   const std::string name = tk::call({"text", ".name"});
   const std::string path = tk::call({"text", ".path"});
-  tk::call({name, "insert", "1.0", " 書 {1} "});
+  tk::call({name, "insert", "1.0", " 書 [1] "});
   tk::call({path, "insert", "1.0", "/books/[x] $y\\z"});
   EXPECT_TRUE(p.add_book_to_config(".", name, path, false, true));
-  EXPECT_EQ(read_config(), "# x\r\n\r\nAdd>{ 書 {1} }~{/books/[x] $y\\z}");
+  EXPECT_EQ(read_config(), "# x\r\n\r\nAdd>{ 書 [1] }~{/books/[x] $y\\z}");
 
   // A line break typed inside a box is refused like any other.
   tk::call({name, "insert", "end", "\nsecond"});
   EXPECT_FALSE(p.add_book_to_config(".", name, path, false, true));
-  EXPECT_EQ(read_config(), "# x\r\n\r\nAdd>{ 書 {1} }~{/books/[x] $y\\z}");
+  EXPECT_EQ(read_config(), "# x\r\n\r\nAdd>{ 書 [1] }~{/books/[x] $y\\z}");
 }
 
-TEST_F(book_entry_ops, an_unreadable_file_or_a_failing_write_leaves_the_file_as_it_was) {
+TEST_F(book_entry_ops, an_unreadable_file_or_a_failing_write_is_reported_and_leaves_the_file_as_it_was) {
   corvane& p = make_program();
+  const std::string target = focus_target();
+  // Each failure: an error box with the reason, the focus back, no console
+  // line, no reload, the file as it was.
+  const auto expect_reported = [&](const std::string& reason_part) {
+    const std::vector<recorded_box> shown = boxes->boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, "error");
+    EXPECT_EQ(shown[0].title, "錯誤");
+    EXPECT_TRUE(shown[0].text.starts_with("寫入設定檔失敗! ")) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(reason_part), std::string::npos) << shown[0].text;
+    EXPECT_EQ(book_test::focus_trail(), (strings{"box", "focus -force .target"}));
+    EXPECT_TRUE(p.books()->book_name_list.empty());
+    boxes->clear();
+    book_test::clear_focus_trail();
+  };
+
   const std::string bad = "Add>{A}~{/a}\r\n\xFF\r\n";
   write_config(bad);
-  EXPECT_THROW(p.add_book_to_config(".", "N", "/p", true), books::config_error);
+  std::string printed = console_of([&] { EXPECT_FALSE(p.add_book_to_config(target, "N", "/p", true)); });
+  EXPECT_EQ(printed, "");
   EXPECT_EQ(read_config(), bad);
+  expect_reported("UTF-8");
 
   std::filesystem::remove(config);
   std::filesystem::create_directory(config);
-  EXPECT_THROW(p.add_book_to_config(".", "N", "/p", true), std::exception);
+  EXPECT_FALSE(p.add_book_to_config(target, "N", "/p", true));
   EXPECT_TRUE(std::filesystem::is_directory(config));
+  expect_reported("[Errno 21]");
   std::filesystem::remove(config);
 
   // The write fails part-way: the new text is longer than the file may grow.
@@ -147,18 +177,14 @@ TEST_F(book_entry_ops, an_unreadable_file_or_a_failing_write_leaves_the_file_as_
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   rlimit lowered{1024, old_limit.rlim_max};
   setrlimit(RLIMIT_FSIZE, &lowered);
-  bool threw = false;
-  try {
-    p.add_book_to_config(".", "N", "/p", true);
-  } catch (const std::exception&) {
-    threw = true;
-  }
+  bool wrote = true;
+  printed = console_of([&] { wrote = p.add_book_to_config(target, "N", "/p", true); });
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(threw);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(printed, "");
   EXPECT_EQ(read_config(), old_bytes);
-  EXPECT_TRUE(boxes->boxes().empty());
-  EXPECT_TRUE(p.books()->book_name_list.empty());
+  expect_reported("[Errno 27]");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir->path())) names.push_back(e.path().filename());
   EXPECT_EQ(names, strings{"config.ini"}) << "no temporary file left";

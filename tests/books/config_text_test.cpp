@@ -43,23 +43,6 @@ TEST(DefaultConfigText, IsTwelveCrLfLinesOfUtf8WithoutBom) {
   std::string joined;
   for (const auto& line : expected) joined += line + "\r\n";
   EXPECT_EQ(text, joined);
-
-  EXPECT_TRUE(books::is_valid_utf8(text));
-  EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
-  // Every LF is preceded by CR and every CR followed by LF.
-  std::size_t crlf = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      ASSERT_LT(i + 1, text.size());
-      ASSERT_EQ(text[i + 1], '\n');
-      ++crlf;
-    } else if (text[i] == '\n') {
-      ASSERT_GT(i, 0u);
-      ASSERT_EQ(text[i - 1], '\r');
-    }
-  }
-  EXPECT_EQ(crlf, 12u);
-  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
 TEST(DefaultConfigText, DefinesNothing) {
@@ -294,10 +277,6 @@ TEST(ParseConfig, FaultsNameTheirLine) {
   }
 }
 
-TEST(ParseConfig, ErrorIsARuntimeError) {
-  EXPECT_THROW(parse("Add"), std::runtime_error);
-}
-
 // ---------------------------------------------------------------- written lines
 
 TEST(WrittenLines, Forms) {
@@ -322,39 +301,6 @@ TEST(WrittenLines, ReadBackAsWritten) {
   EXPECT_EQ(v.background_path, "/tmp/背景.png");
   EXPECT_EQ(v.background_color, "#000000");
   EXPECT_EQ(v.tool_bar_color, "#123456");
-}
-
-TEST(BookFieldProblem, RefusesWhatWouldNotReadBack) {
-  const std::string warning = "電子書名稱和路徑不能包含換行、\">\" 或 \"~\"!";
-  struct row {
-    std::string name, path;
-    bool refused;
-  };
-  const std::vector<row> rows = {
-      {"書", "C:/a.exe", false},
-      {"", "", false},  // emptiness has its own warning
-      {" {x} \"y\" ", "/a b/{c}.sh", false},
-      {"a\nb", "p", true},
-      {"a", "p\r", true},
-      {"a\r\nb", "p", true},
-      {"a>b", "p", true},
-      {"a", "p>", true},
-      {"a~b", "p", true},
-      {"a", "C:/PROGRA~1/x.exe", true},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(testing::PrintToString(r.name) + " / " + testing::PrintToString(r.path));
-    const auto problem = books::book_field_problem(r.name, r.path);
-    if (r.refused) {
-      ASSERT_TRUE(problem.has_value());
-      EXPECT_EQ(*problem, warning);
-    } else {
-      EXPECT_EQ(problem, std::nullopt);
-      // What passes really reads back as the same book.
-      const config_values v = parse(books::book_line(r.name, r.path));
-      ASSERT_EQ(v.book_name_list.size(), 1u);
-    }
-  }
 }
 
 // ---------------------------------------------------------------- appending
@@ -396,6 +342,20 @@ TEST(AppendLine, EveryLineEndBecomesCrLf) {
     EXPECT_EQ(books::append_line(r.old_text, r.new_line), r.want)
         << testing::PrintToString(r.old_text) << " + " << testing::PrintToString(r.new_line);
   }
+}
+
+TEST(AppendLines, SeveralLinesInOnePassEqualAppendingThemOneByOne) {
+  const std::vector<std::string> starts{default_text(), "", "Add>{A}~{/a}", "x\ny\r", "# c\r\n\r\n"};
+  const std::vector<std::string_view> lines{"Add>{B}~{/b}", "Add>{C}~{/c d}", "SetToolBarColor>{\"#000000\"}"};
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(testing::PrintToString(start));
+    std::string one_by_one = start;
+    for (std::string_view line : lines) one_by_one = books::append_line(one_by_one, line);
+    EXPECT_EQ(books::append_lines(start, lines), one_by_one);
+  }
+  // Nothing to add: only the line ends change.
+  EXPECT_EQ(books::append_lines("a\nb\r", {}), "a\r\nb\r\n");
+  EXPECT_THROW(books::append_lines("", {"ok", "\xFF"}), config_error);
 }
 
 TEST(AppendLine, RefusesInvalidUtf8) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/read_back_rule.h"
 #include "dialogs/book_entry_window_support.h"
 #include "dialogs/book_window_fixture.h"
 #include "dialogs/edit_book_window.h"
@@ -150,7 +151,9 @@ TEST_F(edit_book_window_test, empty_and_unreadable_back_input_is_refused_without
   program_with("Add>{A}~{/a}\r\n");
   const std::string before = read_config();
   const auto w = open();
-  const std::string problem = *books::book_field_problem(">", "");
+  const auto refused = [](const std::string& value, strings characters) {
+    return recorded_box{"warning", "警告", books::refusal_text(value, characters)};
+  };
   struct refusal {
     const char* label;
     std::string name, path;
@@ -159,9 +162,11 @@ TEST_F(edit_book_window_test, empty_and_unreadable_back_input_is_refused_without
   const refusal cases[] = {
       {"empty name", "", "/p", empty_warning},
       {"empty path", "N", "", empty_warning},
-      {"a line end typed in the name", "first\nsecond", "/p", {"warning", "警告", problem}},
-      {"\">\" in the name", "a>b", "/p", {"warning", "警告", problem}},
-      {"\"~\" in the path", "N", "C:\\PROGRA~1\\b.exe", {"warning", "警告", problem}},
+      {"a line end typed in the name", "first\nsecond", "/p", refused("first\nsecond", {"\\n"})},
+      {"\">\" in the name", "a>b", "/p", refused("a>b", {">"})},
+      {"\"~\" in the path", "N", "C:\\PROGRA~1\\b.exe", refused("C:\\PROGRA~1\\b.exe", {"~"})},
+      {"braces the reader would drop", "{my} book", "/p", refused("{my} book", {"{", "}"})},
+      {"a quoted path", "N", "\"/x y\"", refused("\"/x y\"", {"\""})},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.label);
@@ -180,17 +185,47 @@ TEST_F(edit_book_window_test, empty_and_unreadable_back_input_is_refused_without
   EXPECT_EQ(names(), strings{"A"});
 }
 
-TEST_F(edit_book_window_test, a_failing_write_ends_the_action_before_any_row) {
-  program_with("Add>{A}~{/a}\r\n");
+TEST_F(edit_book_window_test, a_failing_write_is_reported_and_changes_no_row_and_nothing_in_memory) {
+  program_with("Add>{A}~{/a}\r\nAdd>{B}~{/b}\r\n");
   const auto w = open();
   std::filesystem::remove(config);
   std::filesystem::create_directory(config);
+  const auto expect_error_box = [&] {
+    const std::vector<recorded_box> shown = boxes->boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, "error");
+    EXPECT_EQ(shown[0].text, "寫入設定檔失敗! [Errno 21] Is a directory");
+    EXPECT_TRUE(focus_returns_to(w.view));
+    boxes->clear();
+  };
+
   type_into(w.name, "N");
   type_into(w.path, "/p");
-  EXPECT_THROW(tk::call({w.add_btn, "invoke"}), tk::error);
-  EXPECT_TRUE(boxes->boxes().empty());
-  EXPECT_EQ(listbox_rows(w.listbox), strings{"A>/a"});
+  start_focus_log();
+  tk::call({w.add_btn, "invoke"});
+  expect_error_box();
+  EXPECT_EQ(listbox_rows(w.listbox), (strings{"A>/a", "B>/b"}));
+
+  // A delete that cannot be written leaves the row and the entry: the file
+  // still holds the book.
+  choose_row(w.listbox, 1);
+  start_focus_log();
+  const std::string printed = console_of([&] { tk::call({w.delete_btn, "invoke"}); });
+  expect_error_box();
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(listbox_rows(w.listbox), (strings{"A>/a", "B>/b"}));
+  EXPECT_EQ(names(), (strings{"A", "B"}));
+  EXPECT_EQ(paths(), (strings{"/a", "/b"}));
   EXPECT_TRUE(std::filesystem::is_directory(config));
+
+  // Once the file is back, the same row deletes its entry.
+  std::filesystem::remove(config);
+  write_config("Add>{A}~{/a}\r\nAdd>{B}~{/b}\r\n");
+  choose_row(w.listbox, 1);
+  tk::call({w.delete_btn, "invoke"});
+  EXPECT_TRUE(boxes->boxes().empty());
+  EXPECT_EQ(names(), strings{"A"});
+  EXPECT_EQ(read_config(), "Add>{A}~{/a}\r\n");
 }
 
 TEST_F(edit_book_window_test, deleting_removes_the_chosen_entry_among_same_names_and_only_its_line) {
@@ -224,25 +259,6 @@ TEST_F(edit_book_window_test, deleting_one_of_two_identical_entries_keeps_the_ot
   EXPECT_EQ(listbox_rows(w.listbox), strings{"Y>/q"});
   EXPECT_EQ(names(), strings{"Y"});
   EXPECT_EQ(read_config(), "Add>{Y}~{/q}\r\n");
-}
-
-TEST_F(edit_book_window_test, typed_braces_and_quotes_show_as_typed_and_the_row_still_deletes_its_entry) {
-  program_with("Add>{A}~{/a}\r\n");
-  const auto w = open();
-  type_into(w.name, "{my} book");
-  type_into(w.path, "\"/x y\"");
-  tk::call({w.add_btn, "invoke"});
-  EXPECT_EQ(listbox_rows(w.listbox), (strings{"A>/a", "{my} book>\"/x y\""}));
-  EXPECT_EQ(names(), (strings{"A", "my book"}));
-  EXPECT_EQ(paths(), (strings{"/a", "/x y"}));
-
-  boxes->clear();
-  choose_row(w.listbox, 1);
-  tk::call({w.delete_btn, "invoke"});
-  EXPECT_TRUE(boxes->boxes().empty());
-  EXPECT_EQ(listbox_rows(w.listbox), strings{"A>/a"});
-  EXPECT_EQ(names(), strings{"A"});
-  EXPECT_EQ(read_config(), "Add>{A}~{/a}\r\n\r\n");
 }
 
 TEST_F(edit_book_window_test, an_empty_list_shows_the_placeholder_and_the_delete_button_says_no_book) {

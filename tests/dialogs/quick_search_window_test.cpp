@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "corvane.h"
+#include "dialogs/book_entry_window_support.h"
 #include "dialogs/quick_search_fixture.h"
 #include "dialogs/search_cache_support.h"
 #include "support/gui_fixture.h"
@@ -196,16 +198,51 @@ TEST_F(quick_search_window_test, RegisteringWritesEveryRowThenReloadsAndSaysSo) 
   EXPECT_NE(before, after);
 }
 
-TEST_F(quick_search_window_test, ARowWithoutASeparatorEndsTheRegistrationThere) {
+TEST_F(quick_search_window_test, RowsThatWouldNotReadBackAreLeftOutNamedAndTheOthersRegistered) {
   quick_search_parts parts = open_with("/srv/books");
-  tk::set_list_var(parts.results_variable,
-                   {"First>/srv/books/First/reader.exe", "no separator", "Last>/srv/books/Last/reader.exe"});
-  EXPECT_THROW(tk::call({parts.add_all_btn, "invoke"}), tk::error);
-  std::string text = config_text();
-  EXPECT_TRUE(text.ends_with("Add>{First}~{/srv/books/First/reader.exe}")) << text;
-  EXPECT_EQ(text.find("Last"), std::string::npos);
-  EXPECT_TRUE(boxes->boxes().empty());
-  EXPECT_TRUE(program->books()->book_name_list.empty());  // no reload
+  test_windows::focus_requests focus;
+  tk::set_list_var(parts.results_variable, {
+                                               "First>/srv/books/First/reader.exe",
+                                               "{brace}>/srv/books/{brace}/reader.exe",
+                                               "b>/srv/books/a>b/reader.exe",
+                                               "Bad\xff>/srv/books/Bad\xff/reader.exe",
+                                               "no separator",
+                                               "Quote>/srv/\"q\"/Quote/reader.exe",
+                                               "Last>/srv/books/Last/reader.exe",
+                                           });
+  const std::string printed = book_test::console_of([&] { tk::call({parts.add_all_btn, "invoke"}); });
+
+  EXPECT_EQ(read_config(), std::string(default_config_data()) +
+                               "\r\nAdd>{First}~{/srv/books/First/reader.exe}\r\nAdd>{Last}~{/srv/books/Last/reader.exe}");
+  EXPECT_EQ(printed,
+            "[info]新增 Add>{First}~{/srv/books/First/reader.exe} 到配置檔案\n"
+            "[info]新增 Add>{Last}~{/srv/books/Last/reader.exe} 到配置檔案\n"
+            "[info]加載配置檔案\n");
+  EXPECT_EQ(program->books()->book_name_list, (std::vector<std::string>{"First", "Last"}));
+  EXPECT_EQ(boxes->boxes(),
+            (std::vector<recorded_box>{{"info", "資訊", "配置檔案刷新成功!"},
+                                       {"warning", "警告",
+                                        "已添加 2 本電子書至設定檔。\n以下 5 項無法添加:\n"
+                                        "{brace}>/srv/books/{brace}/reader.exe (\"{\" \"}\")\n"
+                                        "b>/srv/books/a>b/reader.exe (\">\")\n"
+                                        "Bad\\xff>/srv/books/Bad\\xff/reader.exe (\"\\xff\")\n"
+                                        "no separator (沒有 \">\")\n"
+                                        "Quote>/srv/\"q\"/Quote/reader.exe (\"\"\")"}}));
+  EXPECT_EQ(focus.windows(), (std::vector<std::string>{parts.window, parts.window}));
+}
+
+TEST_F(quick_search_window_test, AFailedWriteIsReportedAndNothingIsRegisteredOrReloaded) {
+  quick_search_parts parts = open_with("/srv/books");
+  test_windows::focus_requests focus;
+  std::filesystem::remove(config);
+  std::filesystem::create_directory(config);
+  tk::set_list_var(parts.results_variable, {"A>/srv/books/A/reader.exe", "B>/srv/books/B/reader.exe"});
+  const std::string printed = book_test::console_of([&] { tk::call({parts.add_all_btn, "invoke"}); });
+  EXPECT_EQ(boxes->boxes(),
+            (std::vector<recorded_box>{{"error", "錯誤", "寫入設定檔失敗! [Errno 21] Is a directory"}}));
+  EXPECT_EQ(printed, "");
+  EXPECT_TRUE(program->books()->book_name_list.empty());
+  EXPECT_EQ(focus.windows(), std::vector<std::string>{parts.window});
 }
 
 TEST_F(quick_search_window_test, RegisteringAnEmptyListOnlySaysThereIsNothing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/read_back_rule.h"
 #include "platform/desktop_open.h"
 #include "scheduler/scheduler_thread.h"
 #include "tk/call.h"
@@ -118,15 +119,50 @@ TEST_F(SettingsActions, UnreadableImageIsStoredButTheRedrawFailsWithoutABox) {
   EXPECT_TRUE(steps.empty());
 }
 
-TEST_F(SettingsActions, MissingConfigFileStopsTheImageActionAfterSettingThePath) {
+TEST_F(SettingsActions, MissingConfigFileIsReportedAndTheLookStaysAsItWas) {
   std::filesystem::remove(config);
   const std::string path = picture_named("sky.jpeg");
   boxes->answer_open_file(path);
-  EXPECT_THROW(press(w.btn2), tk::error);
-  EXPECT_EQ(program->main_label_background_path, path);
+  press(w.btn2);
+  const std::string text = "寫入設定檔失敗! [Errno 2] No such file or directory";
+  EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"error", "錯誤", text}}));
+  EXPECT_EQ(steps, confirmed(text));
+  EXPECT_EQ(program->main_label_background_path, std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(config));
   EXPECT_TRUE(canvas_items().empty()) << "no redraw";
-  EXPECT_TRUE(boxes->boxes().empty());
+}
+
+TEST_F(SettingsActions, ImagePathsThatWouldNotReadBackAreRefusedNamingTheCharacter) {
+  struct row {
+    std::string folder, file;
+    std::vector<std::string> characters;
+  };
+  const std::vector<row> rows{
+      {"a>b", "wall.png", {">"}},
+      {"{brace}", "wall.png", {"{", "}"}},
+      {"say \"hi\"", "wall.png", {"\""}},
+      {"lines", "a\nAdd>{evil}~{evil.sh}\nb.png", {"\\n", ">", "{", "}"}},
+      {"bytes", "\xff.png", {"\\xff"}},
+  };
+  const std::string before = read_config();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.folder + "/" + r.file);
+    boxes->clear();
+    steps.clear();
+    std::filesystem::create_directories(dir->file(r.folder));
+    const std::string path = picture_named(r.folder + "/" + r.file);
+    boxes->answer_open_file(path);
+    press(w.btn2);
+    const std::string text = books::refusal_text(path, r.characters);
+    EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"warning", "警告", text}}));
+    EXPECT_EQ(steps, confirmed(text));
+    EXPECT_EQ(program->main_label_background_path, std::nullopt);
+    EXPECT_EQ(read_config(), before);
+    EXPECT_TRUE(canvas_items().empty());
+  }
+  // The file still loads: nothing was written that a start would fail on.
+  program->refresh_config(".", false);
+  EXPECT_TRUE(program->books()->book_name_list.empty());
 }
 
 // ---- resets ----
@@ -282,17 +318,23 @@ TEST_F(SettingsActions, TwoWindowsUseTheirOwnColourBoxes) {
   EXPECT_EQ(tool_bar_frame_color(), "#ff0000");
 }
 
-TEST_F(SettingsActions, ColourActionsWithoutConfigFileApplyTheColourButStoreNothing) {
+TEST_F(SettingsActions, ColourActionsWithoutConfigFileAreReportedAndChangeNothing) {
   std::filesystem::remove(config);
   tk::call({w.color_box, "set", "紫色"});
-  EXPECT_THROW(press(w.btn4), tk::error);
-  EXPECT_EQ(tool_bar_frame_color(), "#6f00ff");
-  EXPECT_EQ(program->tool_bar_color, "#6f00ff");
-  EXPECT_THROW(press(w.btn5), tk::error);
-  EXPECT_EQ(program->main_label_background_color, "#6f00ff");
-  EXPECT_EQ(canvas_color(), "#ffffff") << "no redraw";
+  const std::string text = "寫入設定檔失敗! [Errno 2] No such file or directory";
+  for (const std::string& button : {w.btn4, w.btn5}) {
+    SCOPED_TRACE(button);
+    boxes->clear();
+    steps.clear();
+    press(button);
+    EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"error", "錯誤", text}}));
+    EXPECT_EQ(steps, confirmed(text));
+  }
+  EXPECT_EQ(tool_bar_frame_color(), "#ffb60a");
+  EXPECT_EQ(program->tool_bar_color, "#ffb60a");
+  EXPECT_EQ(program->main_label_background_color, "#ffffff");
+  EXPECT_EQ(canvas_color(), "#ffffff");
   EXPECT_FALSE(std::filesystem::exists(config));
-  EXPECT_TRUE(boxes->boxes().empty());
 }
 
 // ---- configuration file, program folder ----

@@ -1,13 +1,17 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/os_error.h"
@@ -25,22 +29,39 @@ std::string parent_of(const std::string& path) {
 
 // The process id and a counter make the name unique among running writers;
 // a name left by a crashed writer is skipped by the O_EXCL open.
-std::string unique_suffix() {
+std::string temp_name(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
-  return std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  return folder + "/" + std::string(temp_file_prefix) + std::to_string(getpid()) + "-" +
+         std::to_string(counter.fetch_add(1));
 }
 
-// Creates the temporary file beside the target. Mode 0666 lets the umask
-// decide, as for any new file; a fixed-length name keeps a long target name
-// writable.
-int create_temp(const std::string& folder, std::string& temp_path) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    temp_path = folder + "/.corvane-tmp-" + unique_suffix();
-    int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) throw os_error_from_errno(errno);
+// Removes the temporary files of writers that no longer run, once per folder
+// and process. A process id that runs again (or one we may not signal) keeps
+// its file: only what is surely orphaned goes.
+void remove_orphaned_temp_files(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> done;
+  std::lock_guard<std::mutex> g(lock);
+  if (done.count(folder)) return;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  done.insert(folder);
+  while (dirent* entry = readdir(d)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(temp_file_prefix)) continue;
+    const std::string_view rest = name.substr(temp_file_prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos) continue;
+    const std::string pid_text(rest.substr(0, dash));
+    if (pid_text.find_first_not_of("0123456789") != std::string::npos || pid_text.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    unlinkat(dirfd(d), entry->d_name, 0);
   }
-  throw os_error_from_errno(EEXIST);
+  closedir(d);
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -73,30 +94,155 @@ std::string write_target(const std::string& path) {
   return resolved ? std::string(resolved.get()) : path;
 }
 
+struct fd_guard {
+  int fd = -1;
+  ~fd_guard() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Writes over the file itself: its inode, links, owner, group and mode stay.
+// The room for a longer text is taken first, so a full disk fails before a
+// byte of the old text is changed.
+void write_in_place(const std::string& path, std::string_view bytes) {
+  fd_guard f;
+  f.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (f.fd < 0) throw os_error_from_errno(errno);
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) throw os_error_from_errno(errno);
+  if (static_cast<off_t>(bytes.size()) > st.st_size) {
+    int rc = posix_fallocate(f.fd, 0, static_cast<off_t>(bytes.size()));
+    if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) throw os_error_from_errno(rc);
+  }
+  write_all(f.fd, bytes);
+  if (ftruncate(f.fd, static_cast<off_t>(bytes.size())) != 0) throw os_error_from_errno(errno);
+  if (fsync(f.fd) != 0) throw os_error_from_errno(errno);
+  int fd = f.fd;
+  f.fd = -1;
+  if (close(fd) != 0) throw os_error_from_errno(errno);
+}
+
+// Gives the new file the old one's owner, group and mode. False when the
+// owner or group cannot be given (not ours to give): the caller then writes
+// in place.
+bool take_over_identity(int fd, const struct stat* old_file) {
+  if (!old_file) return true;  // a new file: our owner, the umask's mode
+  struct stat mine;
+  if (fstat(fd, &mine) != 0) throw os_error_from_errno(errno);
+  if (mine.st_uid != old_file->st_uid || mine.st_gid != old_file->st_gid) {
+    if (fchown(fd, old_file->st_uid, old_file->st_gid) != 0) {
+      if (errno == EPERM || errno == EINVAL) return false;
+      throw os_error_from_errno(errno);
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (fchmod(fd, old_file->st_mode & 07777) != 0) throw os_error_from_errno(errno);
+  return true;
+}
+
+// An unnamed file in `folder`, or -1 where the file system has none.
+int open_unnamed(const std::string& folder) {
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) return fd;
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
+  throw os_error_from_errno(errno);
+}
+
+// Gives the unnamed file a temporary name; false where it cannot be linked.
+bool link_unnamed(int fd, const std::string& temp_path) {
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, proc_path.c_str(), AT_FDCWD, temp_path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) throw os_error_from_errno(errno);
+  return linkat(fd, "", AT_FDCWD, temp_path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+int create_named(std::string& temp_path, const std::string& folder) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    temp_path = temp_name(folder);
+    int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) throw os_error_from_errno(errno);
+  }
+  throw os_error_from_errno(EEXIST);
+}
+
+enum class outcome { replaced, keep_in_place };
+
+// The temporary file, filled and flushed, then renamed over `path`. The file
+// stays unnamed until just before the rename where the file system allows it,
+// so a writer killed while writing leaves nothing behind.
+outcome replace_by_rename(const std::string& path, const std::string& folder, const struct stat* old_file,
+                          std::string_view bytes) {
+  std::string temp_path;
+  fd_guard f;
+  f.fd = open_unnamed(folder);
+  const bool unnamed = f.fd >= 0;
+  if (!unnamed) f.fd = create_named(temp_path, folder);
+  try {
+    if (!take_over_identity(f.fd, old_file)) {
+      if (!unnamed) unlink(temp_path.c_str());
+      return outcome::keep_in_place;
+    }
+    write_all(f.fd, bytes);
+    if (fsync(f.fd) != 0) throw os_error_from_errno(errno);
+    if (unnamed) {
+      for (int attempt = 0;; ++attempt) {
+        temp_path = temp_name(folder);
+        try {
+          if (link_unnamed(f.fd, temp_path)) break;
+        } catch (const os_error& e) {
+          if (e.number() == EEXIST && attempt < 1000) continue;
+          temp_path.clear();
+          throw;
+        }
+        // No way to name it here: write the text again into a named file.
+        temp_path.clear();
+        close(f.fd);
+        f.fd = create_named(temp_path, folder);
+        if (!take_over_identity(f.fd, old_file)) {
+          unlink(temp_path.c_str());
+          return outcome::keep_in_place;
+        }
+        write_all(f.fd, bytes);
+        if (fsync(f.fd) != 0) throw os_error_from_errno(errno);
+        break;
+      }
+    }
+    int fd = f.fd;
+    f.fd = -1;
+    if (close(fd) != 0) throw os_error_from_errno(errno);
+    if (rename(temp_path.c_str(), path.c_str()) != 0) throw os_error_from_errno(errno);
+  } catch (...) {
+    if (!temp_path.empty()) unlink(temp_path.c_str());
+    throw;
+  }
+  return outcome::replaced;
+}
+
 }  // namespace
 
 void write_file_atomically(const std::string& requested_path, std::string_view bytes) {
   if (requested_path.find('\0') != std::string::npos) throw os_error_from_errno(EINVAL);
   const std::string path = write_target(requested_path);
   const std::string folder = parent_of(path);
-  std::string temp_path;
-  int fd = create_temp(folder, temp_path);
-  try {
-    // A replaced file keeps its permissions; a new one gets the umask's.
-    struct stat old_file;
-    if (stat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-      if (fchmod(fd, old_file.st_mode & 07777) != 0) throw os_error_from_errno(errno);
+  remove_orphaned_temp_files(folder);
+
+  struct stat old_file;
+  const bool exists = stat(path.c_str(), &old_file) == 0;
+  if (!exists && errno != ENOENT) throw os_error_from_errno(errno);
+  const bool regular = exists && S_ISREG(old_file.st_mode);
+  if (regular) {
+    // A file the user may not write is not replaced behind its back.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw os_error_from_errno(errno);
+    const bool folder_writable = faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (!folder_writable || old_file.st_nlink > 1) {
+      write_in_place(path, bytes);
+      return;
     }
-    write_all(fd, bytes);
-    if (fsync(fd) != 0) throw os_error_from_errno(errno);
-    int rc = close(fd);
-    fd = -1;
-    if (rc != 0) throw os_error_from_errno(errno);
-    if (rename(temp_path.c_str(), path.c_str()) != 0) throw os_error_from_errno(errno);
-  } catch (...) {
-    if (fd >= 0) close(fd);
-    unlink(temp_path.c_str());
-    throw;
+  }
+  if (replace_by_rename(path, folder, regular ? &old_file : nullptr, bytes) == outcome::keep_in_place) {
+    write_in_place(path, bytes);
+    return;
   }
   sync_folder(folder);
 }
