@@ -224,4 +224,27 @@ TEST_F(config_edit_ops, cleaning_without_a_file_to_delete_reports_the_failure_an
             (std::vector<recorded_box>{{"error", "錯誤", "清理設定檔失敗! [Errno 21] Is a directory"}}));
 }
 
+TEST_F(config_edit_ops, cleaning_goes_through_a_linked_config_and_a_dangling_link_is_no_file) {
+  corvane& p = make_program();
+  const std::string settings = tk::call({"toplevel", ".settings"});
+  std::filesystem::create_directory(dir->file("kept"));
+  const std::string real = dir->file("kept/real.ini");
+  write_bytes(real, "Add>{A}~{/a}\r\n");
+  std::filesystem::create_symlink("kept/real.ini", config);
+
+  p.clean_config(settings);
+  EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"info", "資訊", "清理設定檔成功!"}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(config)) << "the link stays";
+  EXPECT_EQ(read_bytes(real), default_text) << "the file it points to is cleaned";
+  EXPECT_EQ(folder_entries(dir->file("kept")), std::vector<std::string>{"real.ini"});
+
+  boxes->clear();
+  std::filesystem::remove(real);
+  p.clean_config(settings);
+  EXPECT_EQ(boxes->boxes(),
+            (std::vector<recorded_box>{{"error", "錯誤", "清理設定檔失敗! [Errno 2] No such file or directory"}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(config));
+  EXPECT_FALSE(std::filesystem::exists(real));
+}
+
 }  // namespace
