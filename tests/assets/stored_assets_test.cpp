@@ -181,6 +181,21 @@ TEST(StoredAssets, SubfolderFilesFollowTheTopFolderUnderTheirOwnNames) {
   EXPECT_EQ(written.find("\n\n"), std::string::npos);
 }
 
+TEST(StoredAssets, NamesAreOrderedAsUpperCaseAsNtfsListsThem) {
+  temp_dir dir;
+  const fs::path root = dir.path();
+  fs::create_directories(root / "assets");
+  for (const char* f : {"_x.png", "a_b.png", "Z.png", "ab.png", "b.png", "B2.png"})
+    write_bytes((root / "assets" / f).string(), "");
+  // "_" sorts after the letters once they are upper case, so "_x" follows
+  // "Z" and "ab" precedes "a_b".
+  strings walked;
+  for (const fs::path& p : assets::walk_asset_files(root / "assets")) walked.push_back(p.filename().string());
+  EXPECT_EQ(walked, (strings{"ab.png", "a_b.png", "b.png", "B2.png", "Z.png", "_x.png"}));
+  assets::auto_convert(root);
+  EXPECT_EQ(keys_of(file_text(root / "build" / "data.txt")), (strings{"ab_png", "a_b_png", "b_png", "B2_png", "Z_png", "_x_png"}));
+}
+
 TEST(StoredAssets, AMissingOrUnlistableAssetsFolderGivesAnEmptyText) {
   temp_dir dir;
   const fs::path root = dir.path();

@@ -62,7 +62,7 @@ TEST(CacheDestination, JoinsTheLastComponentOfTheChosenFolder) {
   };
   const row rows[] = {
       {"/r/cache", "D:/books/MyBook", "/r/cache/MyBook"},
-      {"/r/cache", "D:\\books\\MyBook", "/r/cache/MyBook"},
+      {"/r/cache", "/srv/back\\slash", "/r/cache/back\\slash"},  // a backslash is part of the name
       {"/r/cache", "/home/u/My Book", "/r/cache/My Book"},
       {"/r/cache/", "/x/B", "/r/cache/B"},
       {"/r/cache", "D:/", "/r/cache"},

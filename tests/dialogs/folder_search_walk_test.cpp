@@ -105,16 +105,17 @@ TEST(IsSearchHit, NeedsExactStemAndExactExeExtension) {
   for (const row& r : rows) EXPECT_EQ(is_search_hit(r.file, r.filters), r.hit) << r.file;
 }
 
-TEST(MakeSearchHit, NamesTheHitAfterItsFolderOrAtARootAfterItsStem) {
+TEST(MakeSearchHit, NamesTheHitAfterItsFolderOrAtTheRootAfterItsStem) {
   struct row {
     const char* folder;
     const char* file;
     const char* hit;
   };
   const row rows[] = {
-      {"D:/books\\MyBook", "D:/books\\MyBook\\reader.exe", "MyBook>D:/books/MyBook/reader.exe"},
-      {"D:/", "D:/reader.exe", "reader>D:/reader.exe"},
-      {"D:\\", "D:\\reader.exe", "reader>D:/reader.exe"},
+      // On Linux a backslash is part of a name: the folder back\slash names
+      // the hit, and the path is kept byte for byte.
+      {"/srv/back\\slash", "/srv/back\\slash/reader.exe", "back\\slash>/srv/back\\slash/reader.exe"},
+      {"/srv/a\\", "/srv/a\\/reader.exe", "a\\>/srv/a\\/reader.exe"},
       {"/", "/reader.exe", "reader>/reader.exe"},
       {"/home/u/My Book", "/home/u/My Book/reader.exe", "My Book>/home/u/My Book/reader.exe"},
       {"books", "books/a.b.exe", "books>books/a.b.exe"},
