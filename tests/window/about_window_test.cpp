@@ -91,9 +91,11 @@ TEST_F(AboutWindow, OpeningMethodReturnsWithTheWindowBuilt) {
 }
 
 TEST_F(AboutWindow, UnreadablePictureFilesLeaveTheWindowWithoutPictureOrText) {
+  // One picture missing at a time, so each case fails for its own reason.
   for (const std::string missing : {"half_life.ico", "Corvane.ico"}) {
     SCOPED_TRACE(missing);
-    std::filesystem::remove(asset(missing));
+    const std::string kept = dir->file(missing + ".kept");
+    std::filesystem::rename(asset(missing), kept);
     const std::vector<std::string> before = tk::split_list(tk::call({"winfo", "children", "."}));
     EXPECT_ANY_THROW(ui::build_about_window(*program));
     tk::call({"update"});
@@ -103,6 +105,8 @@ TEST_F(AboutWindow, UnreadablePictureFilesLeaveTheWindowWithoutPictureOrText) {
     EXPECT_EQ(tk::call({"winfo", "width", fresh[0]}), "480");
     EXPECT_EQ(tk::call({"winfo", "height", fresh[0]}), "320");
     EXPECT_EQ(tk::call({"winfo", "children", fresh[0]}), "");
+    tk::destroy(fresh[0]);
+    std::filesystem::rename(kept, asset(missing));
   }
 }
 

@@ -291,12 +291,12 @@ TEST_F(main_window_test, picture_and_tool_bar_buttons_open_their_windows) {
     std::function<void()> press;
     const char* title;
   };
-  // The schedule editor (the sixth button) is left out until it is built.
   const std::vector<opener> table{
       {[&] { p.btn_list[0]->invoke(); }, "OpenBook"},
       {[&] { p.btn_list[1]->invoke(); }, "新增電子書"},
       {[&] { p.btn_list[2]->invoke(); }, "快速搜索"},
       {[&] { p.btn_list[4]->invoke(); }, "緩存電子書檔案"},
+      {[&] { p.btn_list[5]->invoke(); }, "排程"},
       {[&] { tk::call({packed[0], "invoke"}); }, "關於"},
       {[&] { tk::call({packed[1], "invoke"}); }, "設定"},
   };

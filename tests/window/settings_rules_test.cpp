@@ -63,19 +63,18 @@ TEST(ImageExtension, IsTakenFromTheLastComponentsLastDot) {
   }
 }
 
-TEST(ImageExtension, RegisteredListHasTheSixtyFiveLowerCaseExtensions) {
+TEST(ImageExtension, RegisteredListIsTheWholeTableOfSixtyFive) {
+  const std::vector<std::string> table{
+      ".apng", ".blp", ".bmp", ".bufr", ".bw",  ".cur",  ".dcx",  ".dds",  ".dib", ".emf", ".eps", ".flc", ".fli",
+      ".ftc",  ".ftu", ".gbr", ".gif",  ".grib", ".h5",  ".hdf",  ".icb",  ".icns", ".ico", ".iim", ".im",  ".j2c",
+      ".j2k",  ".jfif", ".jp2", ".jpc", ".jpe",  ".jpeg", ".jpf", ".jpg",  ".jpx",  ".mpeg", ".mpg", ".mpo", ".msp",
+      ".palm", ".pbm", ".pcd", ".pcx",  ".pdf",  ".pfm",  ".pgm", ".png",  ".pnm",  ".ppm", ".ps",  ".psd", ".pxr",
+      ".ras",  ".rgb", ".rgba", ".sgi", ".tga",  ".tif",  ".tiff", ".vda", ".vst",  ".webp", ".wmf", ".xbm", ".xpm"};
+  ASSERT_EQ(table.size(), 65u);
   const auto& all = ui::registered_image_extensions();
-  EXPECT_EQ(all.size(), 65u);
-  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 65u) << "duplicates";
-  for (const std::string& e : all) {
-    SCOPED_TRACE(e);
-    ASSERT_GE(e.size(), 2u);
-    EXPECT_EQ(e[0], '.');
-    for (char c : e.substr(1)) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
-  }
-  for (const char* e : {".apng", ".bmp", ".h5", ".j2c", ".jpeg", ".jpg", ".palm", ".pdf", ".png",
-                        ".rgba", ".tiff", ".webp", ".xpm"})
-    EXPECT_TRUE(ui::is_registered_image_extension(e)) << e;
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), std::set<std::string>(table.begin(), table.end()));
+  EXPECT_EQ(all.size(), table.size()) << "no duplicates";
+  for (const std::string& e : table) EXPECT_TRUE(ui::is_registered_image_extension(e)) << e;
 }
 
 TEST(ImageExtension, OnlyExactRegisteredExtensionsPass) {
