@@ -318,11 +318,13 @@ TEST_F(SettingsActions, TwoWindowsUseTheirOwnColourBoxes) {
   EXPECT_EQ(tool_bar_frame_color(), "#ff0000");
 }
 
-TEST_F(SettingsActions, ColourActionsWithoutConfigFileAreReportedAndChangeNothing) {
+TEST_F(SettingsActions, ColourAndResetActionsWithoutConfigFileAreReportedAndChangeNothing) {
+  program->change_tool_bar_color("#123456");
+  program->main_label_background_path = "/kept.png";
   std::filesystem::remove(config);
   tk::call({w.color_box, "set", "紫色"});
   const std::string text = "寫入設定檔失敗! [Errno 2] No such file or directory";
-  for (const std::string& button : {w.btn4, w.btn5}) {
+  for (const std::string& button : {w.btn4, w.btn5, w.btn3, w.btn6}) {
     SCOPED_TRACE(button);
     boxes->clear();
     steps.clear();
@@ -330,9 +332,10 @@ TEST_F(SettingsActions, ColourActionsWithoutConfigFileAreReportedAndChangeNothin
     EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"error", "錯誤", text}}));
     EXPECT_EQ(steps, confirmed(text));
   }
-  EXPECT_EQ(tool_bar_frame_color(), "#ffb60a");
-  EXPECT_EQ(program->tool_bar_color, "#ffb60a");
+  EXPECT_EQ(tool_bar_frame_color(), "#123456");
+  EXPECT_EQ(program->tool_bar_color, "#123456");
   EXPECT_EQ(program->main_label_background_color, "#ffffff");
+  EXPECT_EQ(program->main_label_background_path, "/kept.png");
   EXPECT_EQ(canvas_color(), "#ffffff");
   EXPECT_FALSE(std::filesystem::exists(config));
 }
