@@ -228,9 +228,15 @@ TEST_F(quick_search_search_test, HitsWithForbiddenNamesAreRefusedAndTheOthersReg
   const std::string before = read_config();
   tk::call({parts.add_all_btn, "invoke"});
 
-  // Each refused hit has its warning; the reload follows; no claim that all were added.
-  const recorded_box refused{"warning", "警告", "電子書名稱和路徑不能包含換行、\">\" 或 \"~\"!"};
-  EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{refused, refused, {"info", "資訊", "配置檔案刷新成功!"}}));
+  // The reload follows; the last box counts the added ones and names each
+  // refused hit with its characters (in the order the walk found them).
+  const std::vector<recorded_box> shown = boxes->boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (recorded_box{"info", "資訊", "配置檔案刷新成功!"}));
+  EXPECT_EQ(shown[1].kind, "warning");
+  EXPECT_TRUE(shown[1].text.starts_with("已添加 2 本電子書至設定檔。\n以下 2 項無法添加:\n")) << shown[1].text;
+  EXPECT_NE(shown[1].text.find("\nMy>Book>" + tree.path() + "/My>Book/reader.exe (\">\")"), std::string::npos);
+  EXPECT_NE(shown[1].text.find("\nTilde~Book>" + tree.path() + "/Tilde~Book/reader.exe (\"~\")"), std::string::npos);
   std::string after = read_config();
   ASSERT_EQ(after.substr(0, before.size()), before);
   std::string added = after.substr(before.size());

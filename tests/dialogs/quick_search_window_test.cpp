@@ -208,6 +208,7 @@ TEST_F(quick_search_window_test, RowsThatWouldNotReadBackAreLeftOutNamedAndTheOt
                                                "Bad\xff>/srv/books/Bad\xff/reader.exe",
                                                "no separator",
                                                "Quote>/srv/\"q\"/Quote/reader.exe",
+                                               ">/srv/books/reader.exe",
                                                "Last>/srv/books/Last/reader.exe",
                                            });
   const std::string printed = book_test::console_of([&] { tk::call({parts.add_all_btn, "invoke"}); });
@@ -220,15 +221,18 @@ TEST_F(quick_search_window_test, RowsThatWouldNotReadBackAreLeftOutNamedAndTheOt
             "[info]加載配置檔案\n");
   EXPECT_EQ(program->books()->book_name_list, (std::vector<std::string>{"First", "Last"}));
   EXPECT_EQ(boxes->boxes(),
-            (std::vector<recorded_box>{{"info", "資訊", "配置檔案刷新成功!"},
+            (std::vector<recorded_box>{{"warning", "警告", "電子書名稱和路徑不能留空!"},
+                                       {"info", "資訊", "配置檔案刷新成功!"},
                                        {"warning", "警告",
-                                        "已添加 2 本電子書至設定檔。\n以下 5 項無法添加:\n"
+                                        "已添加 2 本電子書至設定檔。\n以下 6 項無法添加:\n"
                                         "{brace}>/srv/books/{brace}/reader.exe (\"{\" \"}\")\n"
                                         "b>/srv/books/a>b/reader.exe (\">\")\n"
                                         "Bad\\xff>/srv/books/Bad\\xff/reader.exe (\"\\xff\")\n"
                                         "no separator (沒有 \">\")\n"
-                                        "Quote>/srv/\"q\"/Quote/reader.exe (\"\"\")"}}));
-  EXPECT_EQ(focus.windows(), (std::vector<std::string>{parts.window, parts.window}));
+                                        "Quote>/srv/\"q\"/Quote/reader.exe (\"\"\")\n"
+                                        ">/srv/books/reader.exe"}}));
+  // After the empty name's own warning, the reload's box and the last box.
+  EXPECT_EQ(focus.windows(), (std::vector<std::string>{parts.window, parts.window, parts.window}));
 }
 
 TEST_F(quick_search_window_test, AFailedWriteIsReportedAndNothingIsRegisteredOrReloaded) {

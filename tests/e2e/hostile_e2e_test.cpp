@@ -178,7 +178,9 @@ TEST_F(typed_text_test, characters_beyond_the_bmp_and_tcl_specials_typed_give_a_
   ASSERT_TRUE(pump_until([&] { return tk::call({"winfo", "ismapped", w.name}) == "1"; }));
 
   const std::string grin = "\xF0\x9F\x98\x80", music = "\xF0\x9D\x84\x9E";
-  const std::string name = "笑" + grin + " [exec touch X] $env(HOME) {a} \\ \" ; " + music;
+  // Braces would not read back (the reader drops them) and are refused
+  // elsewhere; every other Tcl special stays as typed.
+  const std::string name = "笑" + grin + " [exec touch X] $env(HOME) (a) \\ \" ; " + music;
   const std::string path = dir->file("run" + grin);
   type_keys(w.view, w.name, name);
   type_keys(w.view, w.path, path);
@@ -192,7 +194,7 @@ TEST_F(typed_text_test, characters_beyond_the_bmp_and_tcl_specials_typed_give_a_
   EXPECT_TRUE(books::is_valid_utf8(written));
   EXPECT_EQ(written, std::string(books::default_config_text()) + "\r\nAdd>{" + name + "}~{" + path + "}");
   EXPECT_EQ(p.books()->book_name_list,
-            strings{"笑" + grin + " [exec touch X] $env(HOME) a \\ \" ; " + music});
+            strings{name});
   EXPECT_EQ(p.books()->book_executable_list, strings{path});
   EXPECT_FALSE(fs::exists(dir->file("X")));
 }

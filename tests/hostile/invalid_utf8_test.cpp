@@ -94,25 +94,34 @@ TEST_F(invalid_utf8_test, adding_deleting_and_scheduling_write_nothing) {
     tk::call({"update"});
     write_config(bytes);
 
-    // Adding: the read fails before anything is written; no row, no box.
+    // Each action: the read fails before anything is written, an error box
+    // says why, and neither the window nor memory changes.
+    const auto one_error_box = [&] {
+      const std::vector<recorded_box> shown = boxes->boxes();
+      boxes->clear();
+      return shown.size() == 1 && shown[0].kind == "error" &&
+             shown[0].text.starts_with("寫入設定檔失敗! config.ini: not valid UTF-8");
+    };
     hostile::type_into(edit.name, "New");
     hostile::type_into(edit.path, "/bin/new");
-    EXPECT_THROW(tk::call({edit.add_btn, "invoke"}), tk::error);
+    tk::call({edit.add_btn, "invoke"});
+    EXPECT_TRUE(one_error_box());
     EXPECT_EQ(listbox_rows(edit.listbox), (strings{"One>/bin/one", "Two>/bin/two"}));
     EXPECT_EQ(read_config(), bytes);
 
-    // Deleting: memory and the window lose the entry, the file keeps its line.
     choose_row(edit.listbox, 1);
-    EXPECT_THROW(tk::call({edit.delete_btn, "invoke"}), tk::error);
-    EXPECT_EQ(names(), strings{"One"});
-    EXPECT_EQ(listbox_rows(edit.listbox), strings{"One>/bin/one"});
+    tk::call({edit.delete_btn, "invoke"});
+    EXPECT_TRUE(one_error_box());
+    EXPECT_EQ(names(), (strings{"One", "Two"}));
+    EXPECT_EQ(listbox_rows(edit.listbox), (strings{"One>/bin/one", "Two>/bin/two"}));
     EXPECT_EQ(read_config(), bytes);
 
-    // Scheduling: no line, nothing added to the list, no box, no restart.
+    // Scheduling: no line, nothing added to the list, no restart.
     choose_row(editor.listbox, 0);
     tk::set_var(editor.entry_var1, "9:30:99");
     tk::set_var(editor.entry_var2, "");
-    console_of([&] { EXPECT_THROW(tk::call({editor.add_auto_btn, "invoke"}), tk::error); });
+    console_of([&] { tk::call({editor.add_auto_btn, "invoke"}); });
+    EXPECT_TRUE(one_error_box());
     EXPECT_EQ(*p.auto_open_list(), strings{"AutoOpen>[One]~[FORMAT-A=Week:9Hour:30Min:99]"});
     EXPECT_EQ(p.auto_book_thread, nullptr);
     EXPECT_EQ(read_config(), bytes);

@@ -90,15 +90,19 @@ TEST_F(config_folder_test, the_book_windows_stop_where_the_file_is_needed_and_wr
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(tk::split_list(tk::call({"winfo", "children", opened[0]})).size(), 1u);
 
-  // The add/delete window: adding and deleting end at the file.
+  // The add/delete window: adding and deleting end at the file, each with an
+  // error box, and the list keeps its row.
+  const std::string folder_box = "寫入設定檔失敗! [Errno 21] Is a directory";
   const dialogs::edit_book_widgets edit = dialogs::build_edit_book_window(p);
   tk::call({"update"});
   hostile::type_into(edit.name, "New");
   hostile::type_into(edit.path, "/bin/new");
-  EXPECT_THROW(tk::call({edit.add_btn, "invoke"}), tk::error);
+  tk::call({edit.add_btn, "invoke"});
   EXPECT_EQ(listbox_rows(edit.listbox), strings{"A>/a"});
   choose_row(edit.listbox, 0);
-  EXPECT_THROW(tk::call({edit.delete_btn, "invoke"}), tk::error);
+  tk::call({edit.delete_btn, "invoke"});
+  EXPECT_EQ(listbox_rows(edit.listbox), strings{"A>/a"});
+  EXPECT_EQ(p.books()->book_name_list, strings{"A"});
 
   // The schedule editor: the line cannot be appended, nothing follows.
   p.set_books(book_lists{{"A"}, {"/a"}});
@@ -108,12 +112,14 @@ TEST_F(config_folder_test, the_book_windows_stop_where_the_file_is_needed_and_wr
   tk::set_var(editor.entry_var1, "9:30:99");
   tk::set_var(editor.entry_var2, "");
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(tk::call({editor.add_auto_btn, "invoke"}), tk::error);
+  tk::call({editor.add_auto_btn, "invoke"});
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(p.auto_open_list()->empty());
   EXPECT_EQ(p.auto_book_thread, nullptr);
 
-  EXPECT_TRUE(boxes->boxes().empty());
+  EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"error", "錯誤", folder_box},
+                                                       {"error", "錯誤", folder_box},
+                                                       {"error", "錯誤", folder_box}}));
   expect_folder_untouched();
 }
 

@@ -480,9 +480,10 @@ TEST_F(schedule_editor_test, failed_write_adds_nothing_and_restarts_nothing) {
   std::filesystem::remove(config);
   std::filesystem::create_directory(config);
 
-  EXPECT_THROW(press_add(w), tk::error);
+  press_add(w);
   EXPECT_EQ(program->auto_open_list()->size(), 1u);
-  EXPECT_THAT(boxes->boxes(), IsEmpty());
+  EXPECT_THAT(boxes->boxes(),
+              ElementsAre(recorded_box{"error", "錯誤", "寫入設定檔失敗! [Errno 21] Is a directory"}));
   EXPECT_EQ(program->auto_book_thread, nullptr);
 }
 
