@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/config_text.h"
+#include "books/read_back_rule.h"
 #include "dialogs/edit_book_window.h"
 #include "dialogs/open_book_window.h"
 #include "hostile/hostile_support.h"
@@ -53,6 +54,23 @@ TEST_F(tcl_metacharacter_test, added_in_the_add_delete_window_as_typed_and_read_
 
   std::string expected_file(books::default_config_text());
   strings expected_rows = {"無可用電子書"};
+  // Braces and (in a path) double quotes would not read back: those books
+  // are refused with a warning naming each value and its characters.
+  const auto refusal = [&](const hostile_book& b) -> std::string {
+    const std::string path = typed_path(b);
+    std::vector<std::string> paragraphs;
+    if (b.name == "{open") paragraphs = {books::refusal_text(b.name, {"{"}), books::refusal_text(path, {"{"})};
+    if (b.name == "close}") paragraphs = {books::refusal_text(b.name, {"}"}), books::refusal_text(path, {"}"})};
+    if (b.name == "{[exec touch X]}")
+      paragraphs = {books::refusal_text(b.name, {"{", "}"}), books::refusal_text(path, {"{", "}"})};
+    if (b.name == "\"quoted\" name") paragraphs = {books::refusal_text(path, {"\""})};
+    if (b.name.starts_with("x [exec"))
+      paragraphs = {books::refusal_text(b.name, {"{", "}"}), books::refusal_text(path, {"{", "}", "\""})};
+    std::string text;
+    for (const std::string& p : paragraphs) text += (text.empty() ? "" : "\n") + p;
+    return text;
+  };
+  std::size_t added = 0;
   for (const hostile_book& b : hostile_books) {
     SCOPED_TRACE(b.name);
     boxes->clear();
@@ -61,6 +79,14 @@ TEST_F(tcl_metacharacter_test, added_in_the_add_delete_window_as_typed_and_read_
     hostile::type_into(w.path, path);
     const std::string printed = console_of([&] { tk::call({w.add_btn, "invoke"}); });
 
+    if (const std::string refused = refusal(b); !refused.empty()) {
+      EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"warning", "警告", refused}}));
+      EXPECT_EQ(read_config(), expected_file);
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(listbox_rows(w.listbox), expected_rows);
+      continue;
+    }
+    ++added;
     // The line holds the typed texts byte for byte; the file only grew by it.
     expected_file += "\r\n" + book_line_of(b.name, path);
     EXPECT_EQ(read_config(), expected_file);
@@ -72,11 +98,12 @@ TEST_F(tcl_metacharacter_test, added_in_the_add_delete_window_as_typed_and_read_
     EXPECT_EQ(listbox_rows(w.listbox), expected_rows);
     EXPECT_EQ(tk::get_list_var(w.exists_books), expected_rows);
     EXPECT_EQ(tk::call({w.name, "get", "1.0", "end-1c"}), b.name);
-    // The reload holds the entry as the reader makes it.
-    EXPECT_EQ(names().back(), name_as_read(b.name));
-    EXPECT_EQ(paths().back(), path_as_read(path));
+    // The reload gives back exactly what was typed.
+    EXPECT_EQ(names().back(), b.name);
+    EXPECT_EQ(paths().back(), path);
   }
-  EXPECT_EQ(names().size(), hostile_books.size());
+  EXPECT_EQ(added, 5u);
+  EXPECT_EQ(names().size(), added);
   expect_no_marker();
 }
 
