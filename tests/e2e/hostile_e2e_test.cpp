@@ -161,7 +161,10 @@ class typed_text_test : public gui_test {
     ASSERT_TRUE(pump_until([&] { return tk::call({"focus"}) == text_box; }));
     std::atomic<bool> done{false};
     std::thread typist([&] {
-      // xdotool reads its text in the locale it runs in.
+      // A keymap left with xdotool's remaps of an earlier run drops the
+      // characters it lacks; it is reloaded first. xdotool reads its text in
+      // the locale it runs in.
+      run_and_read({"setxkbmap"});
       run_and_read({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--delay", "40", text});
       done = true;
     });
