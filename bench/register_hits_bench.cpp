@@ -3,6 +3,8 @@
 // at 1,000, 5,000 and 20,000 hits. Prints the median time of each size, the
 // time per hit, and how the time grows against the hits (linear: the ratio
 // of times equals the ratio of sizes). Goal: 5,000 hits in at most 0.2 s.
+// Anchor in the same run: one add_book_to_config per hit and one reload, the
+// way of registering that reads and rewrites the file for every hit.
 // Needs a display.
 //
 //   register_hits_bench [WORK_DIR]      (a temporary folder by default)
@@ -93,6 +95,21 @@ double time_registration(corvane& program, silent_boxes& boxes, long count) {
   return took;
 }
 
+// The anchor: every hit appended by its own read and atomic write.
+double time_hit_by_hit(corvane& program, long count) {
+  std::filesystem::remove(config);
+  program.create_config();
+  const std::vector<std::string> rows = hits(count);
+  quiet_console quiet;
+  const auto start = clock_type::now();
+  for (const std::string& row : rows) {
+    const std::size_t cut = row.find('>');
+    program.add_book_to_config(".", row.substr(0, cut), row.substr(cut + 1), true, true);
+  }
+  program.refresh_config(".");
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +151,16 @@ int main(int argc, char** argv) {
       std::printf("  growth %ld -> %ld hits: time x%.2f for hits x%.0f (linear: equal)\n", sizes[0], sizes[i],
                   medians[i] / medians[0], static_cast<double>(sizes[i]) / static_cast<double>(sizes[0]));
     std::printf("  goal: 5000 hits in at most 0.2 s -> %.4f s (%s)\n", medians[1], medians[1] <= 0.2 ? "met" : "missed");
+    // Each write of the anchor is flushed to disk, so it is slow: 3 runs at
+    // 1,000 hits, one at 5,000.
+    std::printf("anchor: one read and write per hit\n");
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::vector<double> times;
+      for (int r = 0; r < (i == 0 ? 3 : 1); ++r) times.push_back(time_hit_by_hit(program, sizes[i]));
+      const double anchor = median(times);
+      std::printf("  %6ld hits: %8.4f s hit by hit, %.4f s in one write: %.1fx faster\n", sizes[i], anchor,
+                  medians[i], anchor / medians[i]);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "register_hits_bench: %s\n", e.what());
     if (own_work) std::filesystem::remove_all(work);
