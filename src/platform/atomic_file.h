@@ -21,4 +21,8 @@ void write_file_atomically(const std::string& path, std::string_view bytes);
 // folder removes those whose process no longer runs.
 inline constexpr std::string_view temp_file_prefix = ".corvane-tmp-";
 
+// Tests: false makes every write use a named temporary file from the start,
+// as on a file system without unnamed ones.
+void use_unnamed_temp_files_for_tests(bool use);
+
 }  // namespace platform

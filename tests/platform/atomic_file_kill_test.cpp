@@ -69,7 +69,18 @@ pid_t dead_process_id() {
   return child;
 }
 
-TEST(AtomicFileKilledWriter, LeavesAWholeFileAndNoTemporaryFile) {
+// Both ways of making the temporary file: unnamed until just before the
+// rename, and named from the start (file systems without unnamed files).
+class AtomicFileKilledWriter : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { platform::use_unnamed_temp_files_for_tests(GetParam()); }
+  void TearDown() override { platform::use_unnamed_temp_files_for_tests(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFiles, AtomicFileKilledWriter, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "unnamed" : "named"; });
+
+TEST_P(AtomicFileKilledWriter, LeavesAWholeFileAndNoTemporaryFile) {
   scratch_folder scratch;
   const std::string target = scratch / "config.ini";
   write_file(target, version_text(0));
@@ -101,7 +112,7 @@ TEST(AtomicFileKilledWriter, LeavesAWholeFileAndNoTemporaryFile) {
   EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"config.ini"});
 }
 
-TEST(AtomicFileKilledWriter, TemporaryFilesOfRunningWritersAndLookAlikesStay) {
+TEST(AtomicFileOrphans, TemporaryFilesOfRunningWritersAndLookAlikesStay) {
   scratch_folder scratch;
   const std::string prefix(platform::temp_file_prefix);
   // A process that runs for the whole test: its temporary file is in use.

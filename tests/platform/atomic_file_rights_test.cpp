@@ -60,8 +60,10 @@ TEST(AtomicFileRights, AsAnUnprivilegedUser) {
       {"hard links keep sharing the text: written in place", true, true, 0644, true, "ok", true},
       {"another owner's writable file keeps its owner: written in place", true, false, 0666, false, "ok", true},
   };
+  for (const bool unnamed : {true, false})
   for (const rights_case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(std::string(c.label) + (unnamed ? " (unnamed temporary file)" : " (named temporary file)"));
+    platform::use_unnamed_temp_files_for_tests(unnamed);
     scratch_folder scratch;
     ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
     const std::string folder = scratch / "work";
@@ -98,6 +100,7 @@ TEST(AtomicFileRights, AsAnUnprivilegedUser) {
     if (c.hard_link) expected.push_back("other.ini");
     EXPECT_EQ(names_in(folder), expected) << "no temporary file left";
   }
+  platform::use_unnamed_temp_files_for_tests(true);
 }
 
 TEST(AtomicFileRights, ANewFileGetsTheUsersOwnerAndALinkStaysALink) {

@@ -140,8 +140,11 @@ bool take_over_identity(int fd, const struct stat* old_file) {
   return true;
 }
 
+std::atomic<bool> unnamed_allowed{true};
+
 // An unnamed file in `folder`, or -1 where the file system has none.
 int open_unnamed(const std::string& folder) {
+  if (!unnamed_allowed) return -1;
   int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) return fd;
   if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
@@ -220,6 +223,8 @@ outcome replace_by_rename(const std::string& path, const std::string& folder, co
 }
 
 }  // namespace
+
+void use_unnamed_temp_files_for_tests(bool use) { unnamed_allowed = use; }
 
 void write_file_atomically(const std::string& requested_path, std::string_view bytes) {
   if (requested_path.find('\0') != std::string::npos) throw os_error_from_errno(EINVAL);
