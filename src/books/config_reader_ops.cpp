@@ -16,6 +16,8 @@ void corvane::create_config() {
 
 books::config_values corvane::read_config_file() {
   if (!books::path_exists(config)) create_config();
+  // What an interrupted write of an earlier run left beside the file goes.
+  platform::remove_orphaned_temp_files_beside(config);
   std::string bytes = books::read_file_bytes(config);
   books::config_values values =
       books::parse_config(bytes, main_label_background_color, tool_bar_color);

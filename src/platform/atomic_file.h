@@ -21,6 +21,10 @@ void write_file_atomically(const std::string& path, std::string_view bytes);
 // folder removes those whose process no longer runs.
 inline constexpr std::string_view temp_file_prefix = ".corvane-tmp-";
 
+// The same removal without a write, for the folder that holds `path` (the
+// file a link points to): a start that only reads the file clears them too.
+void remove_orphaned_temp_files_beside(const std::string& path);
+
 // Tests: false makes every write use a named temporary file from the start,
 // as on a file system without unnamed ones.
 void use_unnamed_temp_files_for_tests(bool use);

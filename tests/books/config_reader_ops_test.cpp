@@ -1,9 +1,13 @@
 // Creating, reading and reloading config.ini through the program object.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "books/config_text.h"
+#include "platform/atomic_file.h"
 #include "dialogs/book_entry_window_support.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
@@ -123,6 +127,21 @@ TEST_F(config_reader_ops, create_config_leaves_anything_already_there_alone) {
   std::filesystem::create_symlink("/nonexistent/target", config);
   p.create_config();
   EXPECT_TRUE(std::filesystem::is_symlink(config));
+}
+
+TEST_F(config_reader_ops, reading_removes_what_an_interrupted_write_of_a_dead_process_left) {
+  corvane& p = make_program();
+  write_config("Add>{A}~{/a}\r\n");
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string orphan = dir->file(std::string(platform::temp_file_prefix) + std::to_string(dead) + "-0");
+  write_bytes(orphan, "Add>{A}~{/a}\r\nAdd>{half");
+
+  book_test::console_of([&] { p.load_config(); });
+  EXPECT_FALSE(std::filesystem::exists(orphan));
+  EXPECT_EQ(p.books()->book_name_list, std::vector<std::string>{"A"});
+  EXPECT_EQ(read_config(), "Add>{A}~{/a}\r\n");
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ TEST(AtomicFileOrphans, TemporaryFilesOfRunningWritersAndLookAlikesStay) {
   std::filesystem::create_directory(scratch / (prefix + std::to_string(dead) + "-1"));  // a folder stays
   write_file(scratch / (prefix + std::to_string(dead) + "-2"), "orphan");
 
-  platform::write_file_atomically(scratch / "config.ini", "text");
+  write_file(scratch / "config.ini", "text");
+  // Reading at start removes them as a first write would.
+  platform::remove_orphaned_temp_files_beside(scratch / "config.ini");
 
   kill(running, SIGKILL);
   waitpid(running, nullptr, 0);

@@ -226,6 +226,10 @@ outcome replace_by_rename(const std::string& path, const std::string& folder, co
 
 void use_unnamed_temp_files_for_tests(bool use) { unnamed_allowed = use; }
 
+void remove_orphaned_temp_files_beside(const std::string& path) {
+  remove_orphaned_temp_files(parent_of(write_target(path)));
+}
+
 void write_file_atomically(const std::string& requested_path, std::string_view bytes) {
   if (requested_path.find('\0') != std::string::npos) throw os_error_from_errno(EINVAL);
   const std::string path = write_target(requested_path);
