@@ -90,6 +90,8 @@ void close_box(const std::string& path) {
     destroy(box.path);  // its destroy handler takes it off the list and wakes the waiter
   }
   if (!boxes.empty()) {
+    // A window manager may have stacked other windows over it meanwhile.
+    if (viewable(boxes.back().path)) call({"raise", boxes.back().path});
     take_focus_and_grab(boxes.back());
   } else if (!box.grab_before.empty() && viewable(box.grab_before)) {
     try {
@@ -123,6 +125,7 @@ std::string open_message_box(box_kind kind, const std::string& title, const std:
   call({"wm", "withdraw", w});
   call({"wm", "title", w, title});
   call({"wm", "iconname", w, "Dialog"});
+  call({"wm", "resizable", w, "0", "0"});
   if (viewable(over)) call({"wm", "transient", w, over});
   call({"wm", "attributes", w, "-type", "dialog"});
 
