@@ -139,8 +139,14 @@ decoded_picture decode_picture(const std::string& img_path, int max_width, int m
   // is the file's own.
   out.full_width = width < max_width;
   out.full_height = height < max_height;
-  if (width > max_width || height > max_height) {
-    img.filterType(Magick::LanczosFilter);
+  // A JPEG decoded at reduced size is within 8/7 of the limits along a side;
+  // reducing it further would cost more than the memory it saves.
+  const double area = static_cast<double>(width) * height;
+  const double limit_area = static_cast<double>(max_width) * max_height;
+  if ((width > max_width || height > max_height) && area > 1.35 * limit_area) {
+    // Only an intermediate: every draw resamples it again with the filter
+    // asked for, so a cheap filter does.
+    img.filterType(Magick::TriangleFilter);
     Magick::Geometry size(static_cast<size_t>(std::min(width, max_width)),
                           static_cast<size_t>(std::min(height, max_height)));
     size.aspect(true);

@@ -82,24 +82,38 @@ TEST_F(picture_cache_test, a_changed_or_deleted_file_is_noticed_at_the_next_load
 }
 
 TEST_F(picture_cache_test, a_large_file_is_kept_reduced_and_decoded_again_only_for_a_larger_size) {
-  const std::string path = dir.file("long.png");
-  picture_files::write_two_halves(path, 3000, 200, "red", "blue");
-  picture_cache cache(1000, 1000);
   struct ask {
     int width, height;
     int decodes_after;
   };
-  // The width is kept at 1000 (the file's 3000 reduced); the height 200 is
-  // the file's own, so any height is served from the kept copy.
-  const std::vector<ask> asks{{800, 100, 1}, {1000, 900, 1}, {640, 2000, 1}, {1500, 200, 2}, {1200, 150, 2}};
-  for (const ask& a : asks) {
-    SCOPED_TRACE(std::to_string(a.width) + "x" + std::to_string(a.height));
-    const rgba_picture pic = cache.load(path, a.width, a.height, resample_filter::lanczos);
-    ASSERT_EQ(pic.width, a.width);
-    ASSERT_EQ(pic.height, a.height);
-    EXPECT_TRUE(is_red(pixel(pic, 2, a.height / 2)));
-    EXPECT_TRUE(is_blue(pixel(pic, a.width - 3, a.height / 2)));
-    EXPECT_EQ(cache.decodes(), a.decodes_after);
+  struct file_case {
+    const char* name;
+    int width, height;
+    std::vector<ask> asks;
+  };
+  // Kept at most 1000x1000 (or the size asked for, when larger).
+  const std::vector<file_case> files{
+      // Far larger than that: kept reduced, and decoded again when a size
+      // beyond the kept copy is asked for along a reduced side.
+      {"large.png", 3000, 1200, {{800, 600, 1}, {1000, 1000, 1}, {1500, 900, 2}, {1200, 1000, 2}, {1200, 1100, 3},
+                                 {700, 500, 3}}},
+      // Small in area: kept whole, so it serves any size.
+      {"strip.png", 3000, 200, {{800, 100, 1}, {2500, 2000, 1}, {3000, 200, 1}}},
+  };
+  for (const file_case& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = dir.file(f.name);
+    picture_files::write_two_halves(path, f.width, f.height, "red", "blue");
+    picture_cache cache(1000, 1000);
+    for (const ask& a : f.asks) {
+      SCOPED_TRACE(std::to_string(a.width) + "x" + std::to_string(a.height));
+      const rgba_picture pic = cache.load(path, a.width, a.height, resample_filter::lanczos);
+      ASSERT_EQ(pic.width, a.width);
+      ASSERT_EQ(pic.height, a.height);
+      EXPECT_TRUE(is_red(pixel(pic, 2, a.height / 2)));
+      EXPECT_TRUE(is_blue(pixel(pic, a.width - 3, a.height / 2)));
+      EXPECT_EQ(cache.decodes(), a.decodes_after);
+    }
   }
 }
 
