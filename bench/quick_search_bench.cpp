@@ -110,8 +110,15 @@ class quiet_console {
   int saved_;
 };
 
+// Handles events until done() holds; a run that cannot finish (a window
+// that never comes, a thread that died) ends the benchmark with a message
+// instead of waiting for ever.
 void pump_until(const std::function<bool()>& done) {
-  while (!done()) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  const auto until = clock_type::now() + std::chrono::minutes(5);
+  while (!done()) {
+    if (clock_type::now() > until) throw std::runtime_error("a run did not finish within 5 minutes");
+    if (!Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 double time_search(const std::string& tree, const std::string& icon, long expected_hits) {

@@ -17,6 +17,7 @@
 #include "dialogs/live_label.h"
 #include "platform/atomic_file.h"
 #include "platform/locale_text.h"
+#include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/dialogs.h"
@@ -115,7 +116,10 @@ cache_window_parts open_cache_window(corvane& program) {
             arial_10()});
   tk::call({"pack", sel_a_path_message, "-anchor", "n", "-padx", "10", "-pady", "10"});
 
-  parts.path = tk::ask_directory();
+  {
+    tk::asker_scope asking(cache_view);  // the chooser opens over the new window
+    parts.path = tk::ask_directory();
+  }
   tk::focus_force(cache_view);
 
   parts.cache_folder = join_path(root_dir, "cache");
@@ -129,6 +133,7 @@ cache_window_parts open_cache_window(corvane& program) {
   std::string start_progress = tk::make_command(cache_view, [=] {
     tk::call({progress, "start", "5"});
     std::thread([=] {
+      tk::asker_scope asking(cache_view);  // the run's boxes open over its window
       try {
         do_cache(source, cache_folder, cache_view, log_root);
       } catch (const std::exception& e) {
@@ -138,6 +143,7 @@ cache_window_parts open_cache_window(corvane& program) {
   });
   tk::call({"button", parts.start_btn, "-text", "開始緩存", "-padx", "10", "-pady", "10", "-borderwidth", "2",
             "-relief", "groove", "-background", "#fcf003", "-foreground", "black", "-command", start_progress});
+  tk::keep_colours_under_mouse(parts.start_btn);
   tk::call({"pack", parts.start_btn});
   tk::call({"ttk::progressbar", parts.progress, "-length", "350", "-mode", "determinate"});
   tk::call({"pack", parts.progress, "-side", "bottom", "-pady", "10"});

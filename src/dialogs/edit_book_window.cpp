@@ -10,6 +10,7 @@
 #include "books/write_guard.h"
 #include "corvane.h"
 #include "dialogs/book_row.h"
+#include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/dialogs.h"
@@ -171,6 +172,8 @@ edit_book_widgets build_edit_book_window(corvane& program) {
   tk::call({"button", w.delete_btn, "-text", "刪除電子書", "-padx", "98", "-pady", "10", "-borderwidth", "2",
             "-relief", "groove", "-bg", "#eb3434", "-fg", "white", "-command",
             tk::make_command(w.view, std::function<void()>([owner, state] { del_book(*owner, *state); }))});
+  tk::keep_colours_under_mouse(w.add_btn);
+  tk::keep_colours_under_mouse(w.delete_btn);
   tk::call({"pack", w.add_btn, "-padx", "10", "-pady", "10"});
   tk::call({"pack", w.delete_btn, "-padx", "10", "-pady", "10"});
   tk::grow_to_fit(w.view);

@@ -7,6 +7,7 @@
 
 #include "corvane.h"
 #include "dialogs/book_row.h"
+#include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/dialogs.h"
@@ -105,6 +106,7 @@ open_book_widgets build_open_book_window(corvane& program) {
   tk::call({"button", w.open_button, "-text", "開啟電子書", "-anchor", "se", "-padx", "10", "-pady", "10",
             "-borderwidth", "2", "-relief", "groove", "-bg", "#85e2ff", "-fg", "black", "-command",
             tk::make_command(w.view, std::function<void()>([owner, state] { do_open_book(*owner, *state); }))});
+  tk::keep_colours_under_mouse(w.open_button);
   tk::call({"pack", w.open_button, "-side", "bottom"});
 
   tk::bind(w.listbox, "<<ListboxSelect>>", [owner, state] { show_selected(*owner, *state); });

@@ -9,6 +9,7 @@
 
 #include "books/book_rows.h"
 #include "corvane.h"
+#include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/dialogs.h"
@@ -31,6 +32,7 @@ std::string make_button(const std::string& parent, const std::string& text, cons
   std::string b = tk::child_path(parent, "button");
   tk::call({"button", b, "-text", text, "-padx", "10", "-pady", "10", "-borderwidth", "2", "-relief", "groove",
             "-background", background, "-foreground", "black", "-command", command});
+  tk::keep_colours_under_mouse(b);
   return b;
 }
 
@@ -81,7 +83,10 @@ quick_search_parts open_quick_search_window(corvane& program) {
   std::string sel_a_path_message = make_label(lsw, "請先選擇搜索路徑(不支援網路硬碟)");
   tk::call({"pack", sel_a_path_message, "-anchor", "n", "-padx", "10", "-pady", "10"});
 
-  parts->path = tk::ask_directory();
+  {
+    tk::asker_scope asking(lsw);  // the chooser opens over the new window
+    parts->path = tk::ask_directory();
+  }
   tk::focus_force(lsw);
 
   std::string path_heading = make_label(lsw, "將在此路徑進行搜索:");

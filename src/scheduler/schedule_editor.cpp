@@ -14,6 +14,7 @@
 #include "common/console.h"
 #include "corvane.h"
 #include "scheduler/schedule_convert.h"
+#include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/dialogs.h"
@@ -195,7 +196,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   w.frame = tk::child_path(w.view, "frame");
   tk::call({"frame", w.frame});
   tk::call({"pack", w.frame, "-side", "left", "-padx", "20", "-pady", "20"});
-  w.list_name = ui::make_message(w.frame, "可用電子書列表:");
+  w.list_name = ui::make_heading(w.frame, "可用電子書列表:");
   tk::call({"grid", w.list_name, "-row", "0", "-column", "0", "-sticky", "w", "-padx", "5"});
   w.listbox = tk::child_path(w.frame, "listbox");
   tk::call({"listbox", w.listbox, "-font", font, "-height", "27", "-width", "45", "-listvariable",
@@ -221,6 +222,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   tk::call({"button", w.add_auto_btn, "-text", "添加至排程", "-padx", "10", "-pady", "10", "-command",
             tk::make_command(w.view, std::function<void()>([owner, state] { add_auto_open(*owner, *state); })),
             "-borderwidth", "2", "-relief", "groove", "-background", "#85e2ff", "-foreground", "black"});
+  tk::keep_colours_under_mouse(w.add_auto_btn);
   tk::call({"grid", w.add_auto_btn, "-row", "4", "-column", "0", "-padx", "10", "-pady", "10"});
 
   // The rows: names as far as both lists reach, or the one placeholder row.

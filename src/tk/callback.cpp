@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "tk/asker.h"
 #include "tk/call.h"
 #include "tk/interp.h"
 #include "tk/tcl_text.h"
@@ -14,6 +15,7 @@ namespace {
 
 struct command_holder {
   std::shared_ptr<callback> fn;
+  std::string owner;  // the window a box opened by the callback belongs to
 };
 
 struct window_record {
@@ -28,7 +30,9 @@ int live_commands = 0;
 int run_command(ClientData data, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   // The copy keeps the function alive even if its window (and so this very
   // command) is destroyed while it runs.
-  std::shared_ptr<callback> fn = static_cast<command_holder*>(data)->fn;
+  auto* holder = static_cast<command_holder*>(data);
+  std::shared_ptr<callback> fn = holder->fn;
+  asker_scope asking(holder->owner);
   std::vector<std::string> args;
   args.reserve(static_cast<size_t>(objc > 0 ? objc - 1 : 0));
   for (int i = 1; i < objc; ++i) {
@@ -90,7 +94,7 @@ window_record& record_for(const std::string& window) {
 std::string make_command(const std::string& owner_window, callback fn) {
   window_record& rec = record_for(owner_window);
   std::string name = "::corvane_cb" + std::to_string(++next_id);
-  auto* holder = new command_holder{std::make_shared<callback>(std::move(fn))};
+  auto* holder = new command_holder{std::make_shared<callback>(std::move(fn)), owner_window};
   Tcl_CreateObjCommand(interp(), name.c_str(), run_command, holder, delete_command);
   ++live_commands;
   rec.commands.push_back(name);

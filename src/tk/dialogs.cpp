@@ -2,12 +2,16 @@
 
 #include <mutex>
 
+#include "tk/asker.h"
 #include "tk/call.h"
+#include "tk/message_box.h"
 #include "tk/ui_thread.h"
 
 namespace tk {
 namespace {
 
+#ifdef _WIN32
+// Native boxes come to the front by themselves and never share a window.
 class toolkit_boxes : public dialogs {
  public:
   void message_box(box_kind kind, const std::string& title, const std::string& text) override {
@@ -17,6 +21,34 @@ class toolkit_boxes : public dialogs {
   std::string ask_open_file() override { return call({"tk_getOpenFile"}); }
   std::string ask_directory() override { return call({"tk_chooseDirectory"}); }
 };
+#else
+class toolkit_boxes : public dialogs {
+ public:
+  void message_box(box_kind kind, const std::string& title, const std::string& text) override {
+    run_message_box(kind, title, text, "");
+  }
+  void show_box(box_kind kind, const std::string& title, const std::string& text,
+                const std::string& asker) override {
+    run_message_box(kind, title, text, asker);
+  }
+  std::string ask_open_file_for(const std::string& asker) override {
+    return call({"tk_getOpenFile", "-parent", chooser_parent(asker)});
+  }
+  std::string ask_directory_for(const std::string& asker) override {
+    return call({"tk_chooseDirectory", "-parent", chooser_parent(asker)});
+  }
+  std::string ask_open_file() override { return ask_open_file_for(""); }
+  std::string ask_directory() override { return ask_directory_for(""); }
+
+ private:
+  // The choosers make themselves transient for their parent only while it
+  // is viewable; the main window stands in for a hidden or vanished one.
+  static std::string chooser_parent(const std::string& asker) {
+    const std::string top = asking_toplevel(asker);
+    return call({"winfo", "viewable", top}) == "1" ? top : ".";
+  }
+};
+#endif
 
 std::mutex current_lock;
 std::shared_ptr<dialogs> current;
@@ -28,11 +60,18 @@ std::shared_ptr<dialogs> get_current() {
 }
 
 void box(box_kind kind, const std::string& title, const std::string& text) {
-  auto d = get_current();
-  invoke_on_ui([&] { d->message_box(kind, title, text); });
+  get_current()->show_box(kind, title, text, asking_window());
 }
 
 }  // namespace
+
+void dialogs::show_box(box_kind kind, const std::string& title, const std::string& text,
+                       const std::string&) {
+  invoke_on_ui([&] { message_box(kind, title, text); });
+}
+
+std::string dialogs::ask_open_file_for(const std::string&) { return ask_open_file(); }
+std::string dialogs::ask_directory_for(const std::string&) { return ask_directory(); }
 
 std::shared_ptr<dialogs> toolkit_dialogs() { return std::make_shared<toolkit_boxes>(); }
 
@@ -51,12 +90,14 @@ void show_error(const std::string& title, const std::string& text) { box(box_kin
 
 std::string ask_open_file() {
   auto d = get_current();
-  return invoke_on_ui([&] { return d->ask_open_file(); });
+  const std::string asker = asking_window();
+  return invoke_on_ui([&] { return d->ask_open_file_for(asker); });
 }
 
 std::string ask_directory() {
   auto d = get_current();
-  return invoke_on_ui([&] { return d->ask_directory(); });
+  const std::string asker = asking_window();
+  return invoke_on_ui([&] { return d->ask_directory_for(asker); });
 }
 
 }  // namespace tk

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "tk/asker.h"
+
 namespace tk {
 
 enum class box_kind { info, warning, error };
@@ -12,13 +14,22 @@ enum class box_kind { info, warning, error };
 class dialogs {
  public:
   virtual ~dialogs() = default;
+  // UI thread; returns once the box was closed.
   virtual void message_box(box_kind kind, const std::string& title, const std::string& text) = 0;
-  virtual std::string ask_open_file() = 0;  // "" when cancelled
-  virtual std::string ask_directory() = 0;  // "" when cancelled
+  // Any thread; `asker` is the window that asked (see asker.h), "" for the
+  // main window. By default: message_box on the UI thread.
+  virtual void show_box(box_kind kind, const std::string& title, const std::string& text,
+                        const std::string& asker);
+  // UI thread; `asker` as above.
+  virtual std::string ask_open_file_for(const std::string& asker);  // "" when cancelled
+  virtual std::string ask_directory_for(const std::string& asker);  // "" when cancelled
+  virtual std::string ask_open_file() = 0;
+  virtual std::string ask_directory() = 0;
 };
 
-// The toolkit's own tk_messageBox / tk_getOpenFile / tk_chooseDirectory,
-// opened without a parent of their own (so over the main window).
+// The toolkit's boxes and choosers. On X11 every box is its own window over
+// the window that asked (message_box.h) and the choosers open over it too;
+// on Windows they are the native ones without a parent.
 std::shared_ptr<dialogs> toolkit_dialogs();
 
 void set_dialogs(std::shared_ptr<dialogs> d);

@@ -28,8 +28,12 @@ const std::vector<std::string>& registered_image_extensions() {
 }
 
 bool is_registered_image_extension(std::string_view extension) {
+  std::string lower(extension);
+  // ASCII only: no registered extension holds another letter.
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   const auto& all = registered_image_extensions();
-  return std::find(all.begin(), all.end(), extension) != all.end();
+  return std::find(all.begin(), all.end(), lower) != all.end();
 }
 
 }  // namespace ui

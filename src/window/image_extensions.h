@@ -1,7 +1,7 @@
 #pragma once
 // Which chosen files may become the background image: the extension alone
-// decides, compared with the image formats' registered extensions as they
-// are written (all lower case), without folding the case of the file's.
+// decides, compared with the image formats' registered extensions (all
+// lower case) whatever the letter case of the file's: cameras write ".JPG".
 #include <string>
 #include <string_view>
 #include <vector>

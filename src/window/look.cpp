@@ -8,6 +8,8 @@
 #include "tk/photo.h"
 #include "window/image_button.h"
 #include "window/picture.h"
+#include "window/picture_cache.h"
+#include "window/wallpaper.h"
 
 void corvane::resize_main_label(bool do_resize_now) {
   const int width = std::stoi(tk::call({"winfo", "width", main_label}));
@@ -20,8 +22,9 @@ void corvane::resize_main_label(bool do_resize_now) {
   main_label_height = height;
 
   if (main_label_background_path) {
-    // The file is read afresh each time: it may have changed on disk.
-    auto picture = resize_picture(*main_label_background_path, width, height, resample_filter::bicubic);
+    // An unchanged file is not decoded again; a changed or deleted one is
+    // noticed here.
+    auto picture = wallpaper_photo(*main_label_background_path, width, height, resample_filter::bicubic);
     tk::call({main_label, "delete", "all"});
     tk::call({main_label, "create", "image", "0", "0", "-anchor", "nw", "-image", picture->name()});
     main_label_image = std::move(picture);  // releases the previous picture
@@ -42,6 +45,7 @@ void corvane::reset_main_label() {
   main_label_image.reset();
   main_label_background_color.reset();
   main_label_background_path.reset();
+  wallpaper_cache().clear();
   tk::call({main_label, "configure", "-background", "#ffffff"});
   tk::call({"update"});
   tk::call({"update", "idletasks"});

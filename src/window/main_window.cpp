@@ -17,6 +17,7 @@
 #include "platform/desktop_open.h"
 #include "platform/tray.h"
 #include "scheduler/scheduler_thread.h"
+#include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/dialogs.h"
@@ -25,6 +26,7 @@
 #include "tk/widgets.h"
 #include "window/image_button.h"
 #include "window/picture.h"
+#include "window/wallpaper.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ void corvane::build_main_window() {
     if (books::path_exists(*main_label_background_path)) {
       std::shared_ptr<tk::photo> background_img;
       try {
-        background_img = resize_picture(*main_label_background_path, 1280, 750);
+        background_img = wallpaper_photo(*main_label_background_path, 1280, 750, resample_filter::lanczos);
       } catch (const std::exception&) {
         tk::show_warning("警告", "指定的背景圖片可能已損壞");
         main_label_background_path.reset();
@@ -166,6 +168,7 @@ void corvane::build_main_window() {
   auto about_args = tool_bar_button(about_btn, tk::make_command(tool_bar, [this] { about_window(); }));
   about_args.insert(about_args.end(), {"-text", "關於"});
   tk::call(about_args);
+  tk::keep_colours_under_mouse(about_btn);
   tk::call({"pack", about_btn, "-side", "right", "-padx", "10"});
 
   // Picture buttons packed from the left, the picture kept while the bar lives.
@@ -176,6 +179,7 @@ void corvane::build_main_window() {
     auto args = tool_bar_button(btn, tk::make_command(tool_bar, std::move(action)));
     args.insert(args.end(), {"-image", picture->name()});
     tk::call(args);
+    tk::keep_colours_under_mouse(btn);
     tk::call({"pack", btn, "-side", "left", "-padx", "10"});
   };
   add_picture_button(setting_icon, "setting_btn", [this] { settings_window(); });

@@ -3,6 +3,7 @@
 #include <Magick++.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <list>
@@ -49,6 +50,20 @@ void require_pixels(const Magick::Image& img, const std::string& path) {
     throw std::runtime_error(fmt::format("no picture could be read from `{}'", path));
 }
 
+// A damaged file (a JPEG cut short, say) is read as far as it goes and the
+// library only warns; such a picture, half grey, is refused like one that
+// cannot be read at all. Other warnings (a stray chunk, an odd profile)
+// leave a whole picture and are let pass.
+void read_whole(Magick::Image& img, const std::string& name, const std::string& path) {
+  img.quiet(false);
+  try {
+    img.read(name);
+  } catch (const Magick::WarningCorruptImage& e) {
+    throw std::runtime_error(fmt::format("the picture in `{}' is damaged: {}", path, e.what()));
+  } catch (const Magick::Warning&) {
+  }
+}
+
 Magick::Image open_image(const std::string& path, int hint_width, int hint_height) {
   start_image_library();
   const std::string name = as_file_name(path);
@@ -65,13 +80,20 @@ Magick::Image open_image(const std::string& path, int hint_width, int hint_heigh
     return *largest;
   }
   Magick::Image img;
-  img.quiet(true);  // warnings (a stray chunk, a bad profile) do not stop a picture
   // JPEG can decode at a reduced size; the exact resize follows.
   if (hint_width > 0 && hint_height > 0)
     img.defineValue("jpeg", "size", fmt::format("{}x{}", hint_width, hint_height));
-  img.read(name);
+  read_whole(img, name, path);
   require_pixels(img, path);
   return img;
+}
+
+// RGBA means sRGB: a CMYK (or other) picture's channels are not red, green
+// and blue until converted. Grey and palette pictures are sRGB already.
+void make_srgb(Magick::Image& img) {
+  const auto space = img.colorSpace();
+  if (space != Magick::sRGBColorspace && space != Magick::GRAYColorspace)
+    img.colorSpace(Magick::sRGBColorspace);
 }
 
 rgba_picture to_rgba(Magick::Image& img) {
@@ -79,6 +101,7 @@ rgba_picture to_rgba(Magick::Image& img) {
   out.width = static_cast<int>(img.columns());
   out.height = static_cast<int>(img.rows());
   out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+  make_srgb(img);
   img.write(0, 0, img.columns(), img.rows(), "RGBA", Magick::CharPixel, out.pixels.data());
   return out;
 }
@@ -103,6 +126,46 @@ rgba_picture load_picture(const std::string& img_path, int width, int height, re
   resize_exactly(img, width, height, method);
   // After the resize: an opaque picture resizes faster without an alpha
   // channel, and it becomes fully opaque here.
+  img.matte(true);
+  return to_rgba(img);
+}
+
+decoded_picture decode_picture(const std::string& img_path, int max_width, int max_height) {
+  check_size(max_width, max_height);
+  Magick::Image img = open_image(img_path, max_width, max_height);
+  decoded_picture out;
+  const int width = static_cast<int>(img.columns()), height = static_cast<int>(img.rows());
+  // A JPEG decoded at reduced size is at least the hint; below it, a side
+  // is the file's own.
+  out.full_width = width < max_width;
+  out.full_height = height < max_height;
+  // A JPEG decoded at reduced size is within 8/7 of the limits along a side;
+  // reducing it further would cost more than the memory it saves.
+  const double area = static_cast<double>(width) * height;
+  const double limit_area = static_cast<double>(max_width) * max_height;
+  if ((width > max_width || height > max_height) && area > 1.35 * limit_area) {
+    // Only an intermediate: every draw resamples it again with the filter
+    // asked for, so a cheap filter does.
+    img.filterType(Magick::TriangleFilter);
+    Magick::Geometry size(static_cast<size_t>(std::min(width, max_width)),
+                          static_cast<size_t>(std::min(height, max_height)));
+    size.aspect(true);
+    img.resize(size);
+  }
+  out.opaque = !img.matte();
+  img.matte(true);
+  out.picture = to_rgba(img);
+  return out;
+}
+
+rgba_picture resample_picture(const decoded_picture& from, int width, int height, resample_filter method) {
+  check_size(width, height);
+  start_image_library();
+  const rgba_picture& pic = from.picture;
+  Magick::Image img(static_cast<size_t>(pic.width), static_cast<size_t>(pic.height), "RGBA",
+                    Magick::CharPixel, pic.pixels.data());
+  if (from.opaque) img.matte(false);  // resamples faster; opaque again below
+  if (width != pic.width || height != pic.height) resize_exactly(img, width, height, method);
   img.matte(true);
   return to_rgba(img);
 }

@@ -125,7 +125,7 @@ inline bool viewable(unsigned long id) {
 }
 
 // Shown top-level windows with this title and, when given, this class or
-// instance name (Tk names its message boxes by instance: "__tk__messagebox").
+// instance name (message boxes are of the class "Dialog").
 inline std::vector<x_window> shown_windows(const std::string& title, const std::string& cls = "") {
   std::vector<x_window> out;
   for (const auto& n : tree_below("-root"))
@@ -263,7 +263,7 @@ inline void screenshot(const std::string& name);
 // screenshot. False when no box came.
 inline bool answer_box(const std::string& title, std::set<unsigned long>& seen,
                        const std::string& picture = "", std::chrono::milliseconds deadline = 20s) {
-  auto box = wait_for_new(title, seen, "__tk__messagebox", deadline);
+  auto box = wait_for_new(title, seen, "Dialog", deadline);
   if (!box) return false;
   if (!picture.empty()) screenshot(picture);
   press_key(*box, "Return");

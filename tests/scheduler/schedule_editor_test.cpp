@@ -158,7 +158,12 @@ TEST_F(schedule_editor_test, opens_with_its_layout_and_returns_at_once) {
 
   EXPECT_EQ(tk::call({"winfo", "class", w.list_name}), "Message");
   EXPECT_EQ(option(w.list_name, "-text"), "可用電子書列表:");
-  EXPECT_EQ(option(w.list_name, "-width"), "100");
+  // 100 pixels, or as much more as the heading needs to stay on one line.
+  EXPECT_GE(std::stoi(option(w.list_name, "-width")), 100);
+  tk::call({"update", "idletasks"});
+  EXPECT_LT(std::stoi(tk::call({"winfo", "reqheight", w.list_name})),
+            2 * std::stoi(tk::call({"font", "metrics", "Arial 10", "-linespace"})))
+      << "the heading wraps";
   EXPECT_EQ(grid_place(w.list_name), "-column=0 -row=0 -padx=5 -pady=0 -sticky=w ");
   EXPECT_EQ(option(w.listbox, "-font"), "Arial 10");
   EXPECT_EQ(option(w.listbox, "-height"), "27");

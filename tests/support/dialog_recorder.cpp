@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "tk/ui_thread.h"
+
 void dialog_recorder::message_box(tk::box_kind kind, const std::string& title, const std::string& text) {
   recorded_box b{kind == tk::box_kind::info      ? "info"
                  : kind == tk::box_kind::warning ? "warning"
@@ -14,6 +16,22 @@ void dialog_recorder::message_box(tk::box_kind kind, const std::string& title, c
     hook = hook_;
   }
   if (hook) hook(b);
+}
+
+void dialog_recorder::show_box(tk::box_kind kind, const std::string& title, const std::string& text,
+                               const std::string& asker) {
+  tk::invoke_on_ui([&] {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      askers_.push_back(tk::asking_toplevel(asker));
+    }
+    message_box(kind, title, text);
+  });
+}
+
+std::vector<std::string> dialog_recorder::askers() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return askers_;
 }
 
 std::string dialog_recorder::ask_open_file() {
@@ -65,6 +83,7 @@ std::vector<recorded_box> dialog_recorder::all() const {
 void dialog_recorder::clear() {
   std::lock_guard<std::mutex> g(lock_);
   log_.clear();
+  askers_.clear();
 }
 
 std::ostream& operator<<(std::ostream& os, const recorded_box& b) {

@@ -19,6 +19,9 @@ struct recorded_box {
 class dialog_recorder : public tk::dialogs {
  public:
   void message_box(tk::box_kind kind, const std::string& title, const std::string& text) override;
+  // Notes the top-level window each box would have opened over.
+  void show_box(tk::box_kind kind, const std::string& title, const std::string& text,
+                const std::string& asker) override;
   std::string ask_open_file() override;
   std::string ask_directory() override;
 
@@ -29,11 +32,13 @@ class dialog_recorder : public tk::dialogs {
 
   std::vector<recorded_box> boxes() const;  // message boxes only, in order
   std::vector<recorded_box> all() const;    // boxes and choosers
+  std::vector<std::string> askers() const;  // per box, the window it opened over
   void clear();
 
  private:
   mutable std::mutex lock_;
   std::vector<recorded_box> log_;
+  std::vector<std::string> askers_;
   std::deque<std::string> files_, folders_;
   std::function<void(const recorded_box&)> hook_;
 };

@@ -194,6 +194,7 @@ TEST_P(stored_background, unusable_file_gives_its_box_and_the_colour_shows) {
   if (name == "empty_file") write_bytes(path, "");
   if (name == "not_an_image") write_bytes(path, "Add>{x}~{y}\n");
   if (name == "truncated_png") picture_files::write_truncated_png(path);
+  if (name == "truncated_jpeg") picture_files::write_truncated_jpeg(path);
   if (name == "huge_png") picture_files::write_huge_black_png(path, 20000);
   if (name == "folder") std::filesystem::create_directory(path);
   const std::string text =
@@ -224,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     background_case{"empty_file", "empty.png", broken},
                     background_case{"not_an_image", "notes.png", broken},
                     background_case{"truncated_png", "cut.png", broken},
+                    background_case{"truncated_jpeg", "cut.JPG", broken},
                     background_case{"huge_png", "huge.png", broken},
                     background_case{"folder", "folder.jpg", broken}),
     [](const testing::TestParamInfo<background_case>& info) { return std::string(info.param.name); });

@@ -61,6 +61,44 @@ inline void write_truncated_png(const std::string& path) {
   write_bytes(path, bytes.substr(0, bytes.size() / 2));
 }
 
+// The first half of a real JPEG: the decoder warns and fills the rest grey.
+inline void write_truncated_jpeg(const std::string& path) {
+  start();
+  Magick::Image img(Magick::Geometry(300, 200), Magick::Color("white"));
+  img.addNoise(Magick::GaussianNoise);
+  img.write("jpg:" + path + ".whole");
+  std::string bytes = read_bytes(path + ".whole");
+  std::filesystem::remove(path + ".whole");
+  write_bytes(path, bytes.substr(0, bytes.size() / 2));
+}
+
+// Two halves as above, stored in another form: "cmyk" (a CMYK JPEG), "grey"
+// (8-bit greyscale PNG), "grey16" (16-bit greyscale PNG), "rgb16" (16-bit
+// RGB PNG), "palette" (8-bit palette PNG), "greyjpeg" (greyscale JPEG).
+inline void write_two_halves_as(const std::string& path, const std::string& form, int width, int height,
+                                const std::string& left, const std::string& right) {
+  start();
+  Magick::Image img(Magick::Geometry(width, height), Magick::Color(left));
+  img.fillColor(Magick::Color(right));
+  img.strokeColor(Magick::Color(right));
+  img.draw(Magick::DrawableRectangle(width / 2, 0, width - 1, height - 1));
+  if (form == "cmyk") {
+    img.colorSpace(Magick::CMYKColorspace);
+    img.write("jpg:" + path);
+  } else if (form == "grey" || form == "grey16") {
+    img.type(Magick::GrayscaleType);
+    img.depth(form == "grey" ? 8 : 16);
+    img.write("png:" + path);
+  } else if (form == "rgb16") {
+    img.write("png48:" + path);
+  } else if (form == "palette") {
+    img.write("png8:" + path);
+  } else if (form == "greyjpeg") {
+    img.type(Magick::GrayscaleType);
+    img.write("jpg:" + path);
+  }
+}
+
 namespace detail {
 
 inline std::uint32_t crc32(const std::string& bytes) {

@@ -132,6 +132,7 @@ TEST_F(picture, files_that_are_no_usable_picture_fail_without_crashing) {
   write_bytes(dir->file("text.png"), "just some words\n");
   write_bytes(dir->file("text.txt"), "just some words\n");
   picture_files::write_truncated_png(dir->file("cut.png"));
+  picture_files::write_truncated_jpeg(dir->file("cut.jpg"));
   std::filesystem::create_directory(dir->file("folder.png"));
   picture_files::write_huge_black_png(dir->file("huge.png"), 20000);
   // The same generator makes a readable picture at a sane size.
@@ -139,8 +140,8 @@ TEST_F(picture, files_that_are_no_usable_picture_fail_without_crashing) {
   ASSERT_EQ(load_picture_unscaled(dir->file("small.png")).width, 300);
 
   const long before = max_resident_kib();
-  for (const char* name : {"missing.png", "empty.png", "text.png", "text.txt", "cut.png", "folder.png",
-                           "huge.png"}) {
+  for (const char* name : {"missing.png", "empty.png", "text.png", "text.txt", "cut.png", "cut.jpg",
+                           "folder.png", "huge.png"}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(load_picture(dir->file(name), 1280, 750, resample_filter::bicubic), std::exception);
     EXPECT_THROW(resize_picture(dir->file(name), 100, 100), std::exception);
@@ -148,6 +149,37 @@ TEST_F(picture, files_that_are_no_usable_picture_fail_without_crashing) {
   }
   // 20000 x 20000 pixels would need gigabytes; the limits stop it at the header.
   EXPECT_LT(max_resident_kib() - before, 200 * 1024);
+}
+
+TEST_F(picture, every_stored_form_gives_the_same_rgb_colours) {
+  struct form_case {
+    const char* form;
+    const char* file;
+    const char* left;
+    const char* right;
+    rgba want_left, want_right;
+  };
+  const std::vector<form_case> cases{
+      {"cmyk", "cmyk.jpg", "red", "blue", {255, 0, 0, 255}, {0, 0, 255, 255}},
+      {"palette", "palette.png", "red", "blue", {255, 0, 0, 255}, {0, 0, 255, 255}},
+      {"rgb16", "deep.png", "#ff8000", "#0080ff", {255, 128, 0, 255}, {0, 128, 255, 255}},
+      {"grey", "grey.png", "#404040", "#c0c0c0", {64, 64, 64, 255}, {192, 192, 192, 255}},
+      {"grey16", "grey16.png", "#404040", "#c0c0c0", {64, 64, 64, 255}, {192, 192, 192, 255}},
+      {"greyjpeg", "grey.jpg", "#404040", "#c0c0c0", {64, 64, 64, 255}, {192, 192, 192, 255}},
+  };
+  for (const form_case& c : cases) {
+    SCOPED_TRACE(c.form);
+    picture_files::write_two_halves_as(dir->file(c.file), c.form, 160, 80, c.left, c.right);
+    for (const rgba_picture& pic : {load_picture(dir->file(c.file), 80, 40), load_picture_unscaled(dir->file(c.file))}) {
+      for (const auto& [x, want] : {std::pair{pic.width / 8, c.want_left}, std::pair{pic.width * 7 / 8, c.want_right}}) {
+        const rgba got = pixel(pic, x, pic.height / 2);
+        EXPECT_NEAR(got.r, want.r, 6) << "x " << x;
+        EXPECT_NEAR(got.g, want.g, 6) << "x " << x;
+        EXPECT_NEAR(got.b, want.b, 6) << "x " << x;
+        EXPECT_EQ(got.a, 255) << "x " << x;
+      }
+    }
+  }
 }
 
 TEST_F(picture, sizes_below_one_pixel_are_refused) {

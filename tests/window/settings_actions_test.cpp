@@ -55,7 +55,8 @@ class SettingsActions : public window_test {
 // ---- background image ----
 
 TEST_F(SettingsActions, ChosenImageIsStoredShownAndConfirmed) {
-  for (const std::string name : {"sky.jpeg", "a.b.png"}) {
+  // Any letter case: the program's own picture is "IMG_0228.JPG".
+  for (const std::string name : {"sky.jpeg", "a.b.png", "IMG_0228.JPG", "photo.Jpeg"}) {
     SCOPED_TRACE(name);
     boxes->clear();
     steps.clear();
@@ -81,7 +82,7 @@ TEST_F(SettingsActions, FileWithAnUnregisteredExtensionIsRefusedAndNothingIsStor
     std::string name, shown;
   };
   const std::vector<row> rows{
-      {"notes.txt", ".txt"}, {"photo", ""}, {"..png", ""}, {".JPG", ""}, {"photo.JPG", ".JPG"}};
+      {"notes.txt", ".txt"}, {"photo", ""}, {"..png", ""}, {".JPG", ""}, {"photo.TXT", ".TXT"}};
   const std::string before = read_config();
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -77,8 +77,11 @@ TEST(ImageExtension, RegisteredListIsTheWholeTableOfSixtyFive) {
   for (const std::string& e : table) EXPECT_TRUE(ui::is_registered_image_extension(e)) << e;
 }
 
-TEST(ImageExtension, OnlyExactRegisteredExtensionsPass) {
-  for (const char* e : {"", ".", ".txt", ".JPG", ".Png", ".svg", ".heic", "png", ".png ", ".jpeg2"})
+TEST(ImageExtension, RegisteredExtensionsPassInAnyLetterCaseAndNothingElse) {
+  for (const char* e : {".JPG", ".Png", ".jPeG", ".WEBP", ".H5", ".TIFF"})
+    EXPECT_TRUE(ui::is_registered_image_extension(e)) << '"' << e << '"';
+  for (const char* e : {"", ".", ".txt", ".TXT", ".svg", ".SVG", ".heic", "png", "PNG", ".png ", ".jpeg2",
+                        ".JPG.", "JPG"})
     EXPECT_FALSE(ui::is_registered_image_extension(e)) << '"' << e << '"';
 }
 
