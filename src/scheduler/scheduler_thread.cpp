@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -161,6 +162,12 @@ void process_book(corvane& program, clock& time_source, const std::string& book_
 }
 
 }  // namespace
+
+void watch_new_line(corvane& program, const std::string& line) {
+  if (const std::optional<schedule_task> task = parse_schedule_line(line)) {
+    program.auto_book_restarter.memory->note_added(*task, clock_of(program)->now());
+  }
+}
 
 }  // namespace scheduler
 
