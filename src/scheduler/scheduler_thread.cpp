@@ -100,12 +100,6 @@ class flag_watching_clock final : public clock {
   std::stop_source stop_;
 };
 
-std::shared_ptr<clock> clock_of(const corvane& program) {
-  if (program.scheduler_clock) return program.scheduler_clock;
-  static const std::shared_ptr<clock> system_clock = std::make_shared<system_local_clock>();
-  return system_clock;
-}
-
 // Restarts may come from the tray thread and the UI thread at once; making,
 // storing and starting the next thread happen as one step.
 std::mutex& restart_lock() {
@@ -162,6 +156,12 @@ void process_book(corvane& program, clock& time_source, const std::string& book_
 }
 
 }  // namespace
+
+std::shared_ptr<clock> clock_of(const corvane& program) {
+  if (program.scheduler_clock) return program.scheduler_clock;
+  static const std::shared_ptr<clock> system_clock = std::make_shared<system_local_clock>();
+  return system_clock;
+}
 
 void watch_new_line(corvane& program, const std::string& line) {
   if (const std::optional<schedule_task> task = parse_schedule_line(line)) {

@@ -18,6 +18,11 @@ class corvane;
 
 namespace scheduler {
 
+class clock;
+
+// The clock the scheduler reads: the program's replaceable one, or the system's.
+std::shared_ptr<clock> clock_of(const corvane& program);
+
 // A schedule line the user has just added to `auto_open_list` (the schedule
 // editor): the scheduler thread that the following restart starts watches it
 // from now on, even when the running thread passes its second 0 before the
