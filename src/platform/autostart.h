@@ -6,17 +6,18 @@
 
 namespace platform {
 
-// `root_dir` is the start-up working directory; the entry starts
-// root_dir/Corvane with "--background" in that folder. Throws on failure.
-void add_autostart(const std::string& root_dir);
+// The entry starts `program_file` (always quoted) with "--background" in
+// `start_folder`. Throws on failure.
+void add_autostart(const std::string& program_file, const std::string& start_folder);
 
 // The path of the entry add_autostart writes (for tests and messages).
 std::string autostart_entry_path();
 
 // Quotes one argument by the desktop-entry rules for Exec=: double quotes
-// when it holds a reserved character (with " ` $ \ escaped inside), then
-// every "%" doubled. The file's string escapes ("\\" for "\") are added
-// on top of the whole Exec value when the entry is written.
-std::string desktop_exec_quote(const std::string& argument);
+// when it holds a reserved character or `always` is set (with " ` $ \
+// escaped inside), then every "%" doubled. The file's string escapes ("\\"
+// for "\") are added on top of the whole Exec value when the entry is
+// written.
+std::string desktop_exec_quote(const std::string& argument, bool always = false);
 
 }  // namespace platform

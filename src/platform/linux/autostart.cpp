@@ -78,16 +78,12 @@ std::string escape_string_value(std::string_view value) {
   return out;
 }
 
-std::string program_path(const std::string& root_dir) {
-  return root_dir.ends_with('/') ? root_dir + "Corvane" : root_dir + "/Corvane";
-}
-
 }  // namespace
 
-std::string desktop_exec_quote(const std::string& argument) {
+std::string desktop_exec_quote(const std::string& argument, bool always) {
   constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string quoted;
-  if (argument.empty() || argument.find_first_of(reserved) != std::string::npos) {
+  if (always || argument.empty() || argument.find_first_of(reserved) != std::string::npos) {
     quoted += '"';
     for (char c : argument) {
       if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -108,13 +104,13 @@ std::string desktop_exec_quote(const std::string& argument) {
 
 std::string autostart_entry_path() { return config_home() + "/autostart/Corvane.desktop"; }
 
-void add_autostart(const std::string& root_dir) {
-  std::string exec = desktop_exec_quote(program_path(root_dir)) + " --background";
+void add_autostart(const std::string& program_file, const std::string& start_folder) {
+  std::string exec = desktop_exec_quote(program_file, true) + " --background";
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Name=Corvane\n"
                       "Exec=" + escape_string_value(exec) + "\n"
-                      "Path=" + escape_string_value(root_dir) + "\n"
+                      "Path=" + escape_string_value(start_folder) + "\n"
                       "Terminal=false\n";
   std::string path = autostart_entry_path();
   make_folders(path.substr(0, path.rfind('/')));
