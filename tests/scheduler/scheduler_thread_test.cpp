@@ -270,6 +270,30 @@ TEST_F(scheduler_thread_test, a_book_that_cannot_start_keeps_its_box_open_while_
   EXPECT_THAT(notices_on_screen(), IsEmpty());
 }
 
+// An opening waits for the UI thread, which is busy elsewhere (here: not
+// serviced at all). The watch does not wait with it: its passes go on up to
+// the hold, and the entry of the next minute is taken on its time; both open,
+// in order, once the UI thread serves them.
+TEST_F(scheduler_thread_test, a_slow_opening_does_not_hold_back_the_watch) {
+  program->set_auto_open_list({"AutoOpen>[MyBook]~[FORMAT-A=Week:7Hour:14Min:5]",
+                               "AutoOpen>[Other]~[FORMAT-B=2024-04-28 14:06]"});
+  clock->hold_at(sunday(14, 6, 30));
+  start_scheduler();
+  // Two bodies run (the watch and the opening worker); only the watch parks.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (clock->parked() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(clock->parked(), 1) << "the watch waited for the opening";
+  EXPECT_EQ(scheduler::scheduler_thread::running_count(), 2);
+  EXPECT_TRUE(seen().empty());
+
+  ASSERT_TRUE(pump_until([&] { return all_threads_parked() && seen().size() == 2; }));
+  const std::string out = console();
+  EXPECT_NE(out.find("執行 MyBook (每週排程)\n執行 Other (指定時間)\n"), std::string::npos) << out;
+  EXPECT_EQ(count_of(out, "執行 "), 2) << out;
+  EXPECT_THAT(seen(), ElementsAre(ElementsAre(notice_for("MyBook")), ElementsAre(notice_for("Other"))));
+  EXPECT_THAT(runs_when(2), ElementsAre(book_a, book_b));
+}
+
 TEST_F(scheduler_thread_test, one_time_entries_of_the_same_minute_open_one_after_the_other) {
   program->set_auto_open_list({"AutoOpen>[MyBook]~[FORMAT-B=2024-04-28 14:05]",
                                "AutoOpen>[Other]~[FORMAT-B=2024-04-28 14:05]"});
