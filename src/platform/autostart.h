@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// The entry starts `program_file` (always quoted) with "--background" in
-// `start_folder`. Throws on failure.
-void add_autostart(const std::string& program_file, const std::string& start_folder);
+// `root_dir` is the start-up working directory. On Linux the entry starts the
+// running program file itself (wherever it lies) with "--background" in that
+// folder. Throws on failure.
+void add_autostart(const std::string& root_dir);
 
 // The path of the entry add_autostart writes (for tests and messages).
 std::string autostart_entry_path();

@@ -17,6 +17,7 @@
 
 #include "e2e/desktop_driver.h"
 #include "platform/autostart.h"
+#include "platform/linux/autostart_entry.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -52,7 +53,7 @@ TEST(autostart_e2e, the_launched_entry_starts_the_program_hidden_in_its_folder) 
   const std::string saved_value = saved ? saved : "";
   setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
   const std::string program = fs::canonical(CORVANE_BINARY).string();
-  platform::add_autostart(program, folder);
+  platform::write_autostart_entry(program, folder);
   const std::string entry = platform::autostart_entry_path();
   if (saved) setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");

@@ -81,8 +81,10 @@ TEST(failing_book_e2e, the_error_box_stays_open_while_the_next_minute_books_open
   write_bytes(d.file("config.ini"), text);
 
   running_program p(d.path(), {CORVANE_BINARY, "--background"});
-  ASSERT_TRUE(eventually([&] { return p.output().find("開始監控排程") != std::string::npos; }, 30s))
-      << p.output() << p.errors();
+  // Its output file comes with the process, a moment after the start.
+  ASSERT_TRUE(eventually(
+      [&] { return fs::exists(d.file("corvane.out")) && p.output().find("開始監控排程") != std::string::npos; },
+      30s));
 
   // The failing book's box comes in its minute, and nobody closes it.
   const auto box = wait_for_shown(

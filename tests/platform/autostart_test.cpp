@@ -1,6 +1,7 @@
 // The autostart entry: its exact text, and that a desktop-entry reader gets
 // back exactly the program path, "--background" and the folder.
 #include "platform/autostart.h"
+#include "platform/linux/autostart_entry.h"
 
 #include <filesystem>
 #include <map>
@@ -134,7 +135,7 @@ class Autostart : public ::testing::Test {
 };
 
 TEST_F(Autostart, EntryForAPlainProgramAndFolder) {
-  platform::add_autostart("/opt/corvane/out/Corvane", "/home/reader/corvane");
+  platform::write_autostart_entry("/opt/corvane/out/Corvane", "/home/reader/corvane");
 
   EXPECT_EQ(read_file(entry),
             "[Desktop Entry]\n"
@@ -147,7 +148,7 @@ TEST_F(Autostart, EntryForAPlainProgramAndFolder) {
 
 TEST_F(Autostart, EntryForAFolderWithBlanksQuotesDollarPercentAndBackslash) {
   const std::string folder = R"(/tmp/My "Books" $HOME 100% a\b)";
-  platform::add_autostart(folder + "/Corvane", folder);
+  platform::write_autostart_entry(folder + "/Corvane", folder);
 
   EXPECT_EQ(read_file(entry),
             "[Desktop Entry]\n"
@@ -180,7 +181,7 @@ TEST_F(Autostart, AReaderGetsBackExactlyTheProgramPathAndFolder) {
     SCOPED_TRACE(folder);
     // The program file may lie elsewhere than the folder it starts in.
     const std::string program = "/opt" + folder + "/out/Corvane";
-    platform::add_autostart(program, folder);
+    platform::write_autostart_entry(program, folder);
     try {
       auto keys = read_entry(read_file(entry));
       EXPECT_EQ(exec_arguments(keys), (std::vector<std::string>{program, "--background"}));
@@ -225,8 +226,8 @@ TEST(DesktopExecQuote, AlwaysQuotesWhenAsked) {
 }
 
 TEST_F(Autostart, AddingAgainReplacesTheEarlierEntry) {
-  platform::add_autostart("/first/Corvane", "/first/folder");
-  platform::add_autostart("/second/Corvane", "/second/folder");
+  platform::write_autostart_entry("/first/Corvane", "/first/folder");
+  platform::write_autostart_entry("/second/Corvane", "/second/folder");
 
   auto keys = read_entry(read_file(entry));
   EXPECT_EQ(keys.at("Exec"), "\"/second/Corvane\" --background");
@@ -240,7 +241,7 @@ TEST_F(Autostart, AddingAgainReplacesTheEarlierEntry) {
 TEST_F(Autostart, MissingFoldersAreCreated) {
   scoped_env deep("XDG_CONFIG_HOME", scratch / "a/b/config");
 
-  platform::add_autostart("/books/Corvane", "/books");
+  platform::write_autostart_entry("/books/Corvane", "/books");
 
   EXPECT_TRUE(std::filesystem::is_regular_file(scratch / "a/b/config/autostart/Corvane.desktop"));
 }
@@ -260,7 +261,7 @@ TEST_F(Autostart, AFileWhereAFolderBelongsIsAnOsErrorAndIsLeftAlone) {
     std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
     platform_test::write_file(c.file, "keep me");
     try {
-      platform::add_autostart("/books/Corvane", "/books");
+      platform::write_autostart_entry("/books/Corvane", "/books");
       ADD_FAILURE() << "written";
     } catch (const platform::os_error& error) {
       EXPECT_EQ(error.number(), ENOTDIR);
@@ -272,7 +273,7 @@ TEST_F(Autostart, AFileWhereAFolderBelongsIsAnOsErrorAndIsLeftAlone) {
 TEST_F(Autostart, AFolderNamedLikeTheEntryIsAnOsErrorAndStays) {
   std::filesystem::create_directories(entry + "/inside");
 
-  EXPECT_THROW(platform::add_autostart("/books/Corvane", "/books"), platform::os_error);
+  EXPECT_THROW(platform::write_autostart_entry("/books/Corvane", "/books"), platform::os_error);
   EXPECT_TRUE(std::filesystem::is_directory(entry + "/inside"));
   std::vector<std::string> names;
   for (const auto& file : std::filesystem::directory_iterator(scratch / "config/autostart"))
@@ -281,7 +282,7 @@ TEST_F(Autostart, AFolderNamedLikeTheEntryIsAnOsErrorAndStays) {
 }
 
 TEST_F(Autostart, AControlCharacterThatNoEntryCanHoldIsRefusedBeforeWriting) {
-  EXPECT_THROW(platform::add_autostart("/opt/Corvane", std::string("/tmp/bell\x07")), std::runtime_error);
+  EXPECT_THROW(platform::write_autostart_entry("/opt/Corvane", std::string("/tmp/bell\x07")), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(entry));
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/linux/autostart_entry.h"
+#include "platform/linux/program_file.h"
 #include "platform/os_error.h"
 
 namespace platform {
@@ -104,7 +106,7 @@ std::string desktop_exec_quote(const std::string& argument, bool always) {
 
 std::string autostart_entry_path() { return config_home() + "/autostart/Corvane.desktop"; }
 
-void add_autostart(const std::string& program_file, const std::string& start_folder) {
+void write_autostart_entry(const std::string& program_file, const std::string& start_folder) {
   std::string exec = desktop_exec_quote(program_file, true) + " --background";
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
@@ -116,5 +118,7 @@ void add_autostart(const std::string& program_file, const std::string& start_fol
   make_folders(path.substr(0, path.rfind('/')));
   write_file_atomically(path, entry);
 }
+
+void add_autostart(const std::string& root_dir) { write_autostart_entry(running_program_file(), root_dir); }
 
 }  // namespace platform

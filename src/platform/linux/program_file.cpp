@@ -1,4 +1,4 @@
-#include "platform/program_file.h"
+#include "platform/linux/program_file.h"
 
 #include <errno.h>
 #include <sys/stat.h>
