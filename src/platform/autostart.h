@@ -15,10 +15,9 @@ void add_autostart(const std::string& root_dir);
 std::string autostart_entry_path();
 
 // Quotes one argument by the desktop-entry rules for Exec=: double quotes
-// when it holds a reserved character or `always` is set (with " ` $ \
-// escaped inside), then every "%" doubled. The file's string escapes ("\\"
-// for "\") are added on top of the whole Exec value when the entry is
-// written.
-std::string desktop_exec_quote(const std::string& argument, bool always = false);
+// when it holds a reserved character (with " ` $ \ escaped inside), then
+// every "%" doubled. The file's string escapes ("\\" for "\") are added
+// on top of the whole Exec value when the entry is written.
+std::string desktop_exec_quote(const std::string& argument);
 
 }  // namespace platform

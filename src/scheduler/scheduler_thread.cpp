@@ -212,7 +212,7 @@ void corvane::reset_auto_book_thread() {
   stop_auto_book_thread_flag.set();
   {
     // The running thread's own stop outlives the flag, which the next step
-    // clears even when that thread's pass is still opening a book.
+    // clears even when that thread is still in a pass.
     std::lock_guard<std::mutex> g(scheduler::restart_lock());
     if (auto_book_thread) auto_book_thread->stop.request_stop();
   }

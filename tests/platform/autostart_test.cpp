@@ -214,17 +214,6 @@ TEST(DesktopExecQuote, QuotesOnlyWhatNeedsItAndDoublesPercent) {
   for (const auto& [argument, quoted] : cases) EXPECT_EQ(platform::desktop_exec_quote(argument), quoted) << argument;
 }
 
-TEST(DesktopExecQuote, AlwaysQuotesWhenAsked) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"/usr/bin/corvane", "\"/usr/bin/corvane\""},
-      {"a b", "\"a b\""},
-      {"$x", "\"\\$x\""},
-      {"100%", "\"100%%\""},
-  };
-  for (const auto& [argument, quoted] : cases)
-    EXPECT_EQ(platform::desktop_exec_quote(argument, true), quoted) << argument;
-}
-
 TEST_F(Autostart, AddingAgainReplacesTheEarlierEntry) {
   platform::write_autostart_entry("/first/Corvane", "/first/folder");
   platform::write_autostart_entry("/second/Corvane", "/second/folder");

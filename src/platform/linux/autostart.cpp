@@ -82,10 +82,10 @@ std::string escape_string_value(std::string_view value) {
 
 }  // namespace
 
-std::string desktop_exec_quote(const std::string& argument, bool always) {
+std::string desktop_exec_quote(const std::string& argument) {
   constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string quoted;
-  if (always || argument.empty() || argument.find_first_of(reserved) != std::string::npos) {
+  if (argument.empty() || argument.find_first_of(reserved) != std::string::npos) {
     quoted += '"';
     for (char c : argument) {
       if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -107,7 +107,11 @@ std::string desktop_exec_quote(const std::string& argument, bool always) {
 std::string autostart_entry_path() { return config_home() + "/autostart/Corvane.desktop"; }
 
 void write_autostart_entry(const std::string& program_file, const std::string& start_folder) {
-  std::string exec = desktop_exec_quote(program_file, true) + " --background";
+  // The program is always quoted: an argument without reserved characters
+  // means the same inside double quotes.
+  std::string program = desktop_exec_quote(program_file);
+  if (program.front() != '"') program = '"' + program + '"';
+  std::string exec = program + " --background";
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Name=Corvane\n"
