@@ -91,7 +91,7 @@ class corvane {
   std::string found_list;  // list variable of the latest quick-search window
   std::optional<std::string> now_book;
   std::shared_ptr<scheduler::clock> scheduler_clock;  // replaced by tests; none: the system clock
-  scheduler::scheduler_restarter auto_book_restarter;  // stop token of the newest scheduler thread
+  scheduler::scheduler_restarter auto_book_restarter;  // what one scheduler thread hands to the next
 
   // ---- shared snapshots (read from other threads) ----
   std::shared_ptr<const book_lists> books() const;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "books/launch_failure.h"
 #include "corvane.h"
 #include "platform/process.h"
 #include "tk/dialogs.h"
@@ -15,7 +16,7 @@ void corvane::open_book(const std::string& target_window, const std::string& boo
     platform::start_program(book_path);
   } catch (const std::exception& failure) {
     // Waits until the box is closed, whichever thread we are on.
-    tk::show_error("錯誤", "無法開啟電子書 " + book_name + " \n 未知錯誤: " + failure.what());
+    tk::show_error("錯誤", books::launch_failure_text(book_name, failure.what()));
     tk::invoke_on_ui([&] {
       // The caller's window may have been closed while the box was up.
       if (tk::window_exists(target_window)) tk::focus_force(target_window);

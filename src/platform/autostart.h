@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// `root_dir` is the start-up working directory; the entry starts
-// root_dir/Corvane with "--background" in that folder. Throws on failure.
+// `root_dir` is the start-up working directory. On Linux the entry starts the
+// running program file itself (wherever it lies) with "--background" in that
+// folder. Throws on failure.
 void add_autostart(const std::string& root_dir);
 
 // The path of the entry add_autostart writes (for tests and messages).

@@ -61,7 +61,7 @@ conversion_result convert_format_a(std::string_view text) {
     return bad_value(e.what());
   }
   return converted_time{fmt::format("FORMAT-A=Week:{}Hour:{}Min:{}", n[0], n[1], n[2]),
-                        fmt::format("每個星期{}的 {}點 {}分", n[0], n[1], n[2])};
+                        fmt::format("每個星期{}的 {}點 {}分", n[0], n[1], n[2]), n};
 }
 
 conversion_result convert_format_b(std::string_view text) {
@@ -78,7 +78,24 @@ conversion_result convert_format_b(std::string_view text) {
   }
   return converted_time{
       fmt::format("FORMAT-B={:04}-{:02}-{:02} {:02}:{:02}", n[0], n[1], n[2], n[3], n[4]),
-      fmt::format("{}年 {}月:{}日:{}點:{}分", n[0], n[1], n[2], n[3], n[4])};
+      fmt::format("{}年 {}月:{}日:{}點:{}分", n[0], n[1], n[2], n[3], n[4]), n};
+}
+
+std::optional<std::string> never_opens_reason(const converted_time& time, const local_time& now) {
+  const std::vector<int>& n = time.numbers;
+  if (n.size() == 3) {
+    if (n[0] < 1 || n[0] > 7) return fmt::format("星期 {} 不在 1~7 之間，排程永遠不會開啟。", n[0]);
+    if (n[1] < 0 || n[1] > 23) return fmt::format("小時 {} 不在 0~23 之間，排程永遠不會開啟。", n[1]);
+    if (n[2] < 0 || n[2] > 59) return fmt::format("分鐘 {} 不在 0~59 之間，排程永遠不會開啟。", n[2]);
+    return std::nullopt;
+  }
+  if (n.size() == 5) {
+    const local_time moment = make_local_time(n[0], n[1], n[2], n[3], n[4], 0);
+    if (compare_times(moment, now) <= 0) {
+      return fmt::format("時間 {} 已經過去，排程永遠不會開啟。請輸入未來的時間。", time.info);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string schedule_line(std::string_view now_book, std::string_view time_data) {

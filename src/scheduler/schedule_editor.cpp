@@ -13,7 +13,9 @@
 #include "books/write_guard.h"
 #include "common/console.h"
 #include "corvane.h"
+#include "scheduler/clock.h"
 #include "scheduler/schedule_convert.h"
+#include "scheduler/scheduler_thread.h"
 #include "tk/button_look.h"
 #include "tk/call.h"
 #include "tk/callback.h"
@@ -36,7 +38,21 @@ const char* const placeholder_b = "請輸入格式B...";
 struct editor_state {
   schedule_editor_widgets widgets;
   std::optional<std::string> now_book;
+  std::vector<std::string> rows;  // the names shown; empty while the placeholder row is shown
 };
+
+// A schedule names its book, so a row's book is there as long as some book
+// of the current lists has its name, wherever it stands now.
+bool book_still_listed(const corvane& program, const std::string& name) {
+  const std::shared_ptr<const book_lists> lists = program.books();
+  return std::find(lists->book_name_list.begin(), lists->book_name_list.end(), name) !=
+         lists->book_name_list.end();
+}
+
+void refuse_gone_book(const editor_state& state) {
+  tk::show_error("錯誤", "無法找到指定的電子書對應目錄。");
+  tk::focus_force(state.widgets.view);
+}
 
 void set_foreground(const std::string& entry, const char* colour) {
   tk::call({entry, "configure", "-foreground", colour});
@@ -70,11 +86,18 @@ void show_selected(corvane& program, editor_state& state) {
     return;
   }
   const auto position = std::stoul(chosen.front());
-  // The name at that position now, which may differ from the row shown when
-  // books were added or removed since the editor opened.
-  const std::shared_ptr<const book_lists> lists = program.books();
-  if (position >= lists->book_name_list.size()) return;
-  state.now_book = lists->book_name_list[position];
+  if (position >= state.rows.size()) return;  // the placeholder row
+  // The row chooses the book it shows; when the lists changed since the
+  // editor opened and that book is gone, nothing is chosen.
+  const std::string& name = state.rows[position];
+  if (!book_still_listed(program, name)) {
+    state.now_book.reset();
+    program.now_book.reset();
+    tk::call({state.widgets.info_name, "configure", "-text", "尚未選擇"});
+    refuse_gone_book(state);
+    return;
+  }
+  state.now_book = name;
   program.now_book = state.now_book;
   tk::call({state.widgets.info_name, "configure", "-text",
             fmt::format("目前已選擇:\n {}", *state.now_book)});
@@ -134,6 +157,18 @@ void add_auto_open(corvane& program, editor_state& state) {
     return;
   }
 
+  // An entry that could never open is refused, and so is a book that was
+  // removed since it was chosen.
+  if (const std::optional<std::string> reason = never_opens_reason(*time, clock_of(program)->now())) {
+    tk::show_warning("警告", *reason);
+    tk::focus_force(w.view);
+    return;
+  }
+  if (!book_still_listed(program, *state.now_book)) {
+    refuse_gone_book(state);
+    return;
+  }
+
   console_line("Time : " + time->time_data);
   const std::string line = schedule_line(*state.now_book, time->time_data);
   if (!books::accept_values(w.view, {{books::written_value::schedule_line, line}}) ||
@@ -142,6 +177,7 @@ void add_auto_open(corvane& program, editor_state& state) {
   std::vector<std::string> lines = *program.auto_open_list();
   lines.push_back(line);
   program.set_auto_open_list(std::move(lines));
+  watch_new_line(program, line);
   tk::show_info("資訊", fmt::format("電子書 {} 將會在時間 {} 自動開啟!", *state.now_book, time->info));
   program.reset_auto_book_thread();
   tk::focus_force(w.view);
@@ -233,6 +269,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
     insert_rows.insert(insert_rows.end(), lists->book_name_list.begin(),
                        lists->book_name_list.begin() + static_cast<std::ptrdiff_t>(count));
     tk::call(insert_rows);
+    state->rows.assign(insert_rows.begin() + 3, insert_rows.end());
   } else {
     program.no_book_in_list = true;
     tk::call({w.listbox, "insert", "end", "無可用電子書"});

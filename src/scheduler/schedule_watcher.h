@@ -1,23 +1,21 @@
 #pragma once
 // The body of a scheduler thread without the toolkit: it compares its
-// records with the clock about once a second and fires the due ones.
+// records with the clock about once a second and hands the due openings on.
 //
-// A weekly record fires when the weekday, hour and minute of the pass's
-// reading match and its key (book, year, weekday, hour, minute of the
-// reading) is not blocked; a firing blocks the key for 60 seconds, counted
-// from the end of the firing on the steady clock.
+// An opening is due when the clock passed its second 0 since the pass before
+// (previous reading < second 0 <= this reading), for weekly and one-time
+// records alike, so a pass that comes late opens late rather than never. A
+// weekly record is also due at any pass inside its minute, as long as that
+// minute's opening is not claimed. The pass before may be another thread's:
+// the threads of one run share a memory (schedule_watch_memory), so a restart
+// neither misses a second 0 that fell into its pause nor repeats what the
+// thread before it opened. The run's very first pass has no pass before it,
+// so a one-time record opens then only when that pass reads its second 0, and
+// nothing whose time lay before the start of the run ever opens.
 //
-// A one-time record fires when the clock passed second 0 of its minute since
-// the previous pass: previous reading < second 0 <= this reading. The first
-// pass has no previous reading, so it fires a record only when it reads
-// second 0 of that very minute; a minute that began before the thread started
-// never fires. A fired one-time record is dropped; one whose firing failed
-// stays, and since its second 0 now lies behind, it never fires again.
-//
-// Every record is examined on its own: a firing that fails writes its warning
-// and the pass goes on with the next record. A failed weekly firing blocks
-// nothing, so the next pass in that minute tries it again.
-#include <chrono>
+// Opening is not done here: `fire` takes each claimed opening and, in the
+// program, queues it and returns at once, so the next clock reading is never
+// held back by the openings of a pass.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,54 +25,47 @@
 
 #include "scheduler/clock.h"
 #include "scheduler/schedule_entry.h"
+#include "scheduler/schedule_watch_memory.h"
 
 namespace scheduler {
 
 struct watcher_hooks {
-  // Opens the book (notice window, look-up, start); throws when it cannot.
-  std::function<void(const std::string& book_name)> fire;
+  // Takes one opening that this pass claimed.
+  std::function<void(const opening& due)> fire;
   // Writes one console line.
   std::function<void(const std::string& line)> console;
 };
 
+// The second 0 at which the record is due at the reading `now`, given the
+// reading of the pass before; none when it is not due.
+std::optional<local_time> due_moment(const schedule_task& task, const std::optional<local_time>& previous,
+                                     const local_time& now);
+
 class schedule_watcher {
  public:
   schedule_watcher(std::vector<schedule_task> tasks, std::shared_ptr<clock> time_source,
-                   std::stop_token stop, watcher_hooks hooks);
+                   std::shared_ptr<schedule_watch_memory> memory, std::stop_token stop,
+                   watcher_hooks hooks);
 
   // Writes the start line, then runs passes until a pass's first step finds
   // the stop token set; one second's sleep after every pass.
   void run();
 
   // One pass without the stop test and the sleep: one clock reading, every
-  // record examined against it.
+  // record examined against it, the due openings claimed and handed on in
+  // the order of the records.
   void run_pass();
 
-  // The records still watched (fired one-time records are gone).
+  // The records still watched (one-time records whose opening was claimed
+  // are gone).
   const std::vector<schedule_task>& tasks() const { return tasks_; }
 
  private:
-  struct task_key {
-    std::string book_name;
-    int year, iso_weekday, hour, minute;
-    bool operator==(const task_key&) const = default;
-  };
-  struct blocked_key {
-    task_key key;
-    std::chrono::steady_clock::time_point until;
-  };
-
-  // Fires the record when due; true when it was a one-time record that fired.
-  bool examine(const schedule_task& task, const local_time& now);
-  bool one_time_due(const local_time& when, const local_time& now) const;
-  bool is_blocked(const task_key& key);
-
   std::vector<schedule_task> tasks_;
   std::shared_ptr<clock> clock_;
+  std::shared_ptr<schedule_watch_memory> memory_;
   std::stop_token stop_;
   watcher_hooks hooks_;
-  std::vector<blocked_key> blocked_;
-  std::optional<local_time> previous_reading_;
 };
 
 }  // namespace scheduler

@@ -7,17 +7,22 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "books/launch_failure.h"
 #include "common/console.h"
 #include "corvane.h"
+#include "platform/process.h"
 #include "scheduler/clock.h"
 #include "scheduler/schedule_entry.h"
+#include "scheduler/schedule_openings.h"
 #include "scheduler/schedule_watcher.h"
+#include "scheduler/scheduler_bodies.h"
 #include "scheduler/system_local_clock.h"
 #include "tk/call.h"
 #include "tk/dialogs.h"
@@ -26,12 +31,6 @@
 #include "window/picture.h"
 
 namespace scheduler {
-
-namespace {
-
-std::atomic<int> running_bodies{0};
-
-}  // namespace
 
 scheduler_thread::scheduler_thread(std::stop_token replaced)
     : forward_(std::move(replaced), forward_stop{stop}) {}
@@ -42,8 +41,8 @@ void scheduler_thread::start() {
     if (started_) return;
     started_ = true;
   }
-  ++running_bodies;
-  std::thread([self = shared_from_this()] {
+  auto body = std::make_shared<running_body>();
+  std::thread([self = shared_from_this(), body] {
     try {
       if (self->body) self->body(self);
     } catch (const std::exception& e) {
@@ -51,7 +50,6 @@ void scheduler_thread::start() {
     } catch (...) {
       std::fprintf(stderr, "Exception in scheduler thread\n");
     }
-    --running_bodies;
     std::lock_guard<std::mutex> g(self->lock_);
     self->finished_ = true;
     self->changed_.notify_all();
@@ -73,7 +71,7 @@ bool scheduler_thread::wait_finished(std::chrono::milliseconds timeout) const {
   return changed_.wait_for(g, timeout, [this] { return finished_; });
 }
 
-int scheduler_thread::running_count() { return running_bodies.load(); }
+int scheduler_thread::running_count() { return running_body::count(); }
 
 namespace {
 
@@ -102,12 +100,6 @@ class flag_watching_clock final : public clock {
   std::stop_source stop_;
 };
 
-std::shared_ptr<clock> clock_of(const corvane& program) {
-  if (program.scheduler_clock) return program.scheduler_clock;
-  static const std::shared_ptr<clock> system_clock = std::make_shared<system_local_clock>();
-  return system_clock;
-}
-
 // Restarts may come from the tray thread and the UI thread at once; making,
 // storing and starting the next thread happen as one step.
 std::mutex& restart_lock() {
@@ -119,7 +111,9 @@ constexpr std::chrono::seconds notice_time{3};
 constexpr std::chrono::seconds restart_pause{2};
 
 // Shows the notice window, starts the book and closes the window 3 seconds
-// later. Throws when the name is not among the registered books.
+// later. Throws when the name is not among the registered books. A book that
+// cannot be started gets its error box, but nothing here waits for the box:
+// the openings after it go on at their time.
 void process_book(corvane& program, clock& time_source, const std::string& book_name) {
   const std::string notice = tk::invoke_on_ui([&] {
     const std::string w = tk::child_path(program.window, "notice");
@@ -145,7 +139,14 @@ void process_book(corvane& program, clock& time_source, const std::string& book_
     const auto book = static_cast<std::size_t>(found - names.begin());
     if (found == names.end() || book >= lists->book_executable_list.size())
       throw std::runtime_error(fmt::format("'{}' is not in the book list", book_name));
-    program.open_book(notice, book_name, lists->book_executable_list[book]);
+    try {
+      platform::start_program(lists->book_executable_list[book]);
+    } catch (const std::exception& failure) {
+      tk::post_to_ui([text = books::launch_failure_text(book_name, failure.what()), notice] {
+        tk::show_error("錯誤", text);
+        if (tk::window_exists(notice)) tk::focus_force(notice);
+      });
+    }
     time_source.sleep_for(notice_time);
   } catch (...) {
     close_notice();
@@ -155,6 +156,18 @@ void process_book(corvane& program, clock& time_source, const std::string& book_
 }
 
 }  // namespace
+
+std::shared_ptr<clock> clock_of(const corvane& program) {
+  if (program.scheduler_clock) return program.scheduler_clock;
+  static const std::shared_ptr<clock> system_clock = std::make_shared<system_local_clock>();
+  return system_clock;
+}
+
+void watch_new_line(corvane& program, const std::string& line) {
+  if (const std::optional<schedule_task> task = parse_schedule_line(line)) {
+    program.auto_book_restarter.memory->note_added(*task, clock_of(program)->now());
+  }
+}
 
 }  // namespace scheduler
 
@@ -167,10 +180,21 @@ void corvane::auto_book_main(std::shared_ptr<scheduler::scheduler_thread> self) 
       base, stop_auto_book_thread_flag, self->stop);
   time_source->pass_on_flag();  // the first pass begins with a stop test too
 
+  // Openings go to the run's queue: this thread reads the clock on time
+  // while they are made, and they are made even after it was stopped.
+  const std::shared_ptr<scheduler::schedule_watch_memory> memory = auto_book_restarter.memory;
+  const std::shared_ptr<scheduler::opening_queue> openings = auto_book_restarter.openings;
+  auto console = [](const std::string& line) { console_line(line); };
   scheduler::watcher_hooks hooks{
-      [this, base](const std::string& book_name) { scheduler::process_book(*this, *base, book_name); },
-      [](const std::string& line) { console_line(line); }};
-  scheduler::schedule_watcher watcher(std::move(tasks), time_source, self->stop.get_token(),
+      [this, base, memory, openings, console](const scheduler::opening& due) {
+        openings->push([this, base, memory, console, due] {
+          scheduler::make_opening(
+              due, [&](const std::string& book_name) { scheduler::process_book(*this, *base, book_name); },
+              console, *memory, *base);
+        });
+      },
+      console};
+  scheduler::schedule_watcher watcher(std::move(tasks), time_source, memory, self->stop.get_token(),
                                       std::move(hooks));
   watcher.run();
 }
@@ -188,7 +212,7 @@ void corvane::reset_auto_book_thread() {
   stop_auto_book_thread_flag.set();
   {
     // The running thread's own stop outlives the flag, which the next step
-    // clears even when that thread's pass is still opening a book.
+    // clears even when that thread is still in a pass.
     std::lock_guard<std::mutex> g(scheduler::restart_lock());
     if (auto_book_thread) auto_book_thread->stop.request_stop();
   }

@@ -12,8 +12,22 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
+
+class corvane;
 
 namespace scheduler {
+
+class clock;
+
+// The clock the scheduler reads: the program's replaceable one, or the system's.
+std::shared_ptr<clock> clock_of(const corvane& program);
+
+// A schedule line the user has just added to `auto_open_list` (the schedule
+// editor): the scheduler thread that the following restart starts watches it
+// from now on, even when the running thread passes its second 0 before the
+// restart. A line that is no readable entry is ignored.
+void watch_new_line(corvane& program, const std::string& line);
 
 struct scheduler_thread : std::enable_shared_from_this<scheduler_thread> {
   // `replaced` is the token a restart stops when it makes the next thread;
@@ -38,7 +52,7 @@ struct scheduler_thread : std::enable_shared_from_this<scheduler_thread> {
   // Waits until the body has returned (or the timeout passed); true when it has.
   bool wait_finished(std::chrono::milliseconds timeout) const;
 
-  // Bodies running right now in this process.
+  // Scheduler bodies and opening workers running right now in this process.
   static int running_count();
 
  private:

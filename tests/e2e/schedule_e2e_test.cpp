@@ -142,4 +142,54 @@ TEST(schedule_e2e, a_weekly_and_a_one_time_schedule_added_in_the_editor_open_the
   EXPECT_TRUE(p.running());
 }
 
+// The case of a user who types a one-time entry for the next minute a few
+// seconds before it and leaves the confirmation box open past its second 0:
+// the restart that follows the box comes after that second 0, and the entry
+// still opens its book, once, at once.
+TEST(schedule_e2e, an_entry_confirmed_just_before_its_minute_opens_though_the_restart_comes_after_it) {
+  temp_dir d;
+  const std::string runs = d.file("runs.txt");
+  setenv("RECORD_RUN_OUT", runs.c_str(), 1);
+  const std::string name = "晚到書";
+  const std::string path = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
+  write_bytes(d.file("config.ini"),
+              books::append_line(books::default_config_text(), books::book_line(name, path)));
+
+  running_program p(d.path(), {CORVANE_BINARY});
+  auto m = wait_for_main_window();
+  ASSERT_TRUE(m) << p.errors();
+  auto editor = open_from(m->picture_buttons[schedule], "排程");
+  ASSERT_TRUE(editor) << p.errors();
+  auto e = find_editor_parts(*editor);
+  ASSERT_TRUE(e) << "the schedule editor lacks its list, entries or button";
+  click_at(e->list.x + 40, e->list.y + 10);
+  click(e->once_entry, e->info_frame);
+
+  // Typed 5 seconds before the minute.
+  const auto target = std::chrono::floor<std::chrono::minutes>(clock_type::now() + 10s) + 1min;
+  std::this_thread::sleep_until(target - 5s);
+  const std::tm t = local(target);
+  type_into(*editor, fmt::format("{}:{}:{}:{}:{}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min));
+  click(e->add_button, e->info_frame);
+  std::set<unsigned long> seen;
+  const auto confirmation = wait_for_new("資訊", seen, "__tk__messagebox", 5s);
+  ASSERT_TRUE(confirmation) << "no confirmation\n" << p.output() << p.errors();
+  ASSERT_LT(clock_type::now(), target) << "the confirmation came after the minute; the case cannot be tried";
+
+  // The box is closed one second after second 0; the restart's wait follows.
+  std::this_thread::sleep_until(target + 1s);
+  press_key(*confirmation, "Return");
+  ASSERT_TRUE(answer_box("資訊", seen)) << "no restart box\n" << p.output();
+  const auto restarted = clock_type::now();
+  EXPECT_GT(restarted, target + 2s);
+
+  std::vector<record_run_log::run_record> records;
+  eventually([&] { return !(records = record_run_log::read(runs)).empty(); }, 20s);
+  ASSERT_EQ(records.size(), 1u) << "the book did not open\n" << p.output() << p.errors();
+  EXPECT_LT(clock_type::now(), restarted + 10s) << "it opened late";
+  std::this_thread::sleep_for(5s);
+  EXPECT_EQ(record_run_log::read(runs).size(), 1u) << "it opened twice";
+  EXPECT_NE(p.output().find("執行 " + name + " (指定時間)\n"), std::string::npos) << p.output();
+}
+
 }  // namespace

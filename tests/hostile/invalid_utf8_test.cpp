@@ -118,7 +118,7 @@ TEST_F(invalid_utf8_test, adding_deleting_and_scheduling_write_nothing) {
 
     // Scheduling: no line, nothing added to the list, no restart.
     choose_row(editor.listbox, 0);
-    tk::set_var(editor.entry_var1, "9:30:99");
+    tk::set_var(editor.entry_var1, "7:14:5");
     tk::set_var(editor.entry_var2, "");
     console_of([&] { tk::call({editor.add_auto_btn, "invoke"}); });
     EXPECT_TRUE(one_error_box());

@@ -200,13 +200,13 @@ TEST_F(tcl_metacharacter_test, schedule_editor_rows_and_its_schedule_line_keep_t
   // The last row (every character at once) gets a weekly entry that never
   // comes due, so the restarted scheduler runs nothing.
   const std::string name = stored_names.back();
-  tk::set_var(w.entry_var1, "9:30:99");
+  tk::set_var(w.entry_var1, "7:14:5");
   tk::set_var(w.entry_var2, "");
   const std::string before = read_config();
   const std::string printed = console_of([&] { tk::call({w.add_auto_btn, "invoke"}); });
-  const std::string line = "AutoOpen>[" + name + "]~[FORMAT-A=Week:9Hour:30Min:99]";
+  const std::string line = "AutoOpen>[" + name + "]~[FORMAT-A=Week:7Hour:14Min:5]";
   EXPECT_EQ(read_config(), before + "\r\n" + line);
-  EXPECT_NE(printed.find("Time : FORMAT-A=Week:9Hour:30Min:99\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Time : FORMAT-A=Week:7Hour:14Min:5\n"), std::string::npos) << printed;
   EXPECT_EQ(*p.auto_open_list(), strings{line});
   // The scheduler reads the same name back out of the line.
   const auto task = scheduler::parse_schedule_line(line);
@@ -214,7 +214,7 @@ TEST_F(tcl_metacharacter_test, schedule_editor_rows_and_its_schedule_line_keep_t
   EXPECT_EQ(task->book_name, name);
   const std::vector<recorded_box> shown = boxes->boxes();
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.front(), (recorded_box{"info", "資訊", "電子書 " + name + " 將會在時間 每個星期9的 30點 99分 自動開啟!"}));
+  EXPECT_EQ(shown.front(), (recorded_box{"info", "資訊", "電子書 " + name + " 將會在時間 每個星期7的 14點 5分 自動開啟!"}));
 
   // The restarted scheduler reads the line back; stop it before the object goes.
   if (p.auto_book_thread) {

@@ -109,7 +109,7 @@ TEST_F(config_folder_test, the_book_windows_stop_where_the_file_is_needed_and_wr
   const scheduler::schedule_editor_widgets editor = scheduler::build_schedule_editor(p);
   tk::call({"update"});
   choose_row(editor.listbox, 0);
-  tk::set_var(editor.entry_var1, "9:30:99");
+  tk::set_var(editor.entry_var1, "7:14:5");
   tk::set_var(editor.entry_var2, "");
   ::testing::internal::CaptureStdout();
   tk::call({editor.add_auto_btn, "invoke"});

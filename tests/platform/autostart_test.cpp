@@ -1,6 +1,7 @@
 // The autostart entry: its exact text, and that a desktop-entry reader gets
 // back exactly the program path, "--background" and the folder.
 #include "platform/autostart.h"
+#include "platform/linux/autostart_entry.h"
 
 #include <filesystem>
 #include <map>
@@ -133,20 +134,21 @@ class Autostart : public ::testing::Test {
   std::string entry = scratch / "config/autostart/Corvane.desktop";
 };
 
-TEST_F(Autostart, EntryForAPlainFolder) {
-  platform::add_autostart("/home/reader/corvane");
+TEST_F(Autostart, EntryForAPlainProgramAndFolder) {
+  platform::write_autostart_entry("/opt/corvane/out/Corvane", "/home/reader/corvane");
 
   EXPECT_EQ(read_file(entry),
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Corvane\n"
-            "Exec=/home/reader/corvane/Corvane --background\n"
+            "Exec=\"/opt/corvane/out/Corvane\" --background\n"
             "Path=/home/reader/corvane\n"
             "Terminal=false\n");
 }
 
 TEST_F(Autostart, EntryForAFolderWithBlanksQuotesDollarPercentAndBackslash) {
-  platform::add_autostart(R"(/tmp/My "Books" $HOME 100% a\b)");
+  const std::string folder = R"(/tmp/My "Books" $HOME 100% a\b)";
+  platform::write_autostart_entry(folder + "/Corvane", folder);
 
   EXPECT_EQ(read_file(entry),
             "[Desktop Entry]\n"
@@ -155,14 +157,6 @@ TEST_F(Autostart, EntryForAFolderWithBlanksQuotesDollarPercentAndBackslash) {
             R"(Exec="/tmp/My \\"Books\\" \\$HOME 100%% a\\\\b/Corvane" --background)" "\n"
             R"(Path=/tmp/My "Books" $HOME 100% a\\b)" "\n"
             "Terminal=false\n");
-}
-
-TEST_F(Autostart, AFolderEndingInASlashGetsNoSecondOne) {
-  platform::add_autostart("/");
-
-  auto keys = read_entry(read_file(entry));
-  EXPECT_EQ(keys.at("Exec"), "/Corvane --background");
-  EXPECT_EQ(keys.at("Path"), "/");
 }
 
 TEST_F(Autostart, AReaderGetsBackExactlyTheProgramPathAndFolder) {
@@ -181,13 +175,15 @@ TEST_F(Autostart, AReaderGetsBackExactlyTheProgramPathAndFolder) {
       "/tmp/~user/#x;y&z|w<v>(u)*?",
       "/tmp/書籍 資料",
       "/tmp/a=b [c]",
+      "/",
   };
   for (const std::string& folder : folders) {
     SCOPED_TRACE(folder);
-    platform::add_autostart(folder);
+    // The program file may lie elsewhere than the folder it starts in.
+    const std::string program = "/opt" + folder + "/out/Corvane";
+    platform::write_autostart_entry(program, folder);
     try {
       auto keys = read_entry(read_file(entry));
-      const std::string program = folder.ends_with('/') ? folder + "Corvane" : folder + "/Corvane";
       EXPECT_EQ(exec_arguments(keys), (std::vector<std::string>{program, "--background"}));
       EXPECT_EQ(unescape_string(keys.at("Path")), folder);
       EXPECT_EQ(keys.at("Type"), "Application");
@@ -219,11 +215,11 @@ TEST(DesktopExecQuote, QuotesOnlyWhatNeedsItAndDoublesPercent) {
 }
 
 TEST_F(Autostart, AddingAgainReplacesTheEarlierEntry) {
-  platform::add_autostart("/first/folder");
-  platform::add_autostart("/second/folder");
+  platform::write_autostart_entry("/first/Corvane", "/first/folder");
+  platform::write_autostart_entry("/second/Corvane", "/second/folder");
 
   auto keys = read_entry(read_file(entry));
-  EXPECT_EQ(keys.at("Exec"), "/second/folder/Corvane --background");
+  EXPECT_EQ(keys.at("Exec"), "\"/second/Corvane\" --background");
   EXPECT_EQ(keys.at("Path"), "/second/folder");
   std::vector<std::string> names;
   for (const auto& file : std::filesystem::directory_iterator(scratch / "config/autostart"))
@@ -234,7 +230,7 @@ TEST_F(Autostart, AddingAgainReplacesTheEarlierEntry) {
 TEST_F(Autostart, MissingFoldersAreCreated) {
   scoped_env deep("XDG_CONFIG_HOME", scratch / "a/b/config");
 
-  platform::add_autostart("/books");
+  platform::write_autostart_entry("/books/Corvane", "/books");
 
   EXPECT_TRUE(std::filesystem::is_regular_file(scratch / "a/b/config/autostart/Corvane.desktop"));
 }
@@ -254,7 +250,7 @@ TEST_F(Autostart, AFileWhereAFolderBelongsIsAnOsErrorAndIsLeftAlone) {
     std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
     platform_test::write_file(c.file, "keep me");
     try {
-      platform::add_autostart("/books");
+      platform::write_autostart_entry("/books/Corvane", "/books");
       ADD_FAILURE() << "written";
     } catch (const platform::os_error& error) {
       EXPECT_EQ(error.number(), ENOTDIR);
@@ -266,7 +262,7 @@ TEST_F(Autostart, AFileWhereAFolderBelongsIsAnOsErrorAndIsLeftAlone) {
 TEST_F(Autostart, AFolderNamedLikeTheEntryIsAnOsErrorAndStays) {
   std::filesystem::create_directories(entry + "/inside");
 
-  EXPECT_THROW(platform::add_autostart("/books"), platform::os_error);
+  EXPECT_THROW(platform::write_autostart_entry("/books/Corvane", "/books"), platform::os_error);
   EXPECT_TRUE(std::filesystem::is_directory(entry + "/inside"));
   std::vector<std::string> names;
   for (const auto& file : std::filesystem::directory_iterator(scratch / "config/autostart"))
@@ -275,7 +271,7 @@ TEST_F(Autostart, AFolderNamedLikeTheEntryIsAnOsErrorAndStays) {
 }
 
 TEST_F(Autostart, AControlCharacterThatNoEntryCanHoldIsRefusedBeforeWriting) {
-  EXPECT_THROW(platform::add_autostart(std::string("/tmp/bell\x07")), std::runtime_error);
+  EXPECT_THROW(platform::write_autostart_entry("/opt/Corvane", std::string("/tmp/bell\x07")), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(entry));
 }
 

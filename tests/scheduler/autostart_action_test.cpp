@@ -38,7 +38,11 @@ class AutostartAction : public window_test {
   ui::settings_widgets w;
 };
 
-TEST_F(AutostartAction, EntryForAPlainPathStartsTheProgramHidden) {
+// The entry names the running program file itself (here the test program),
+// wherever it lies, and the start folder.
+TEST_F(AutostartAction, EntryStartsThisProgramFileHiddenInTheStartFolder) {
+  const std::string program_file = std::filesystem::canonical("/proc/self/exe").string();
+  ASSERT_EQ(program_file.find_first_of(" \"$`\\%"), std::string::npos) << "the build folder needs no quoting here";
   const std::string started_in = root_dir;
   root_dir = "/opt/corvane";
   program->add_corvane_to_background_program(w.settings);
@@ -48,27 +52,22 @@ TEST_F(AutostartAction, EntryForAPlainPathStartsTheProgramHidden) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Corvane\n"
-            "Exec=/opt/corvane/Corvane --background\n"
+            "Exec=\"" + program_file + "\" --background\n"
             "Path=/opt/corvane\n"
             "Terminal=false\n");
   EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"info", "資訊", "加入開機啟動項成功!"}}));
   EXPECT_EQ(steps, (std::vector<std::string>{"box 加入開機啟動項成功!", "focus " + w.settings}));
 }
 
-TEST_F(AutostartAction, EntryForAPathWithBlanksAndSpecialCharactersNamesExactlyThatFile) {
+TEST_F(AutostartAction, StartFolderWithBlanksAndSpecialCharactersIsKeptExactly) {
   const std::string started_in = root_dir;
   root_dir = "/home/u/My Books/$HOME 100% \"q\" `x` a\\b";
   program->add_corvane_to_background_program(w.settings);
   root_dir = started_in;
-  // Exec= is quoted for the command line (\" \` \$ \\ inside double quotes,
-  // %% for a percent sign), then escaped as a string value (\\ for \).
-  EXPECT_EQ(read_bytes(entry_path()),
-            "[Desktop Entry]\n"
-            "Type=Application\n"
-            "Name=Corvane\n"
-            "Exec=\"/home/u/My Books/\\\\$HOME 100%% \\\\\"q\\\\\" \\\\`x\\\\` a\\\\\\\\b/Corvane\" --background\n"
-            "Path=/home/u/My Books/$HOME 100% \"q\" `x` a\\\\b\n"
-            "Terminal=false\n");
+  // Path= is a string value: only the backslash is escaped (\\).
+  EXPECT_NE(read_bytes(entry_path()).find("\nPath=/home/u/My Books/$HOME 100% \"q\" `x` a\\\\b\n"),
+            std::string::npos)
+      << read_bytes(entry_path());
   EXPECT_EQ(boxes->boxes().size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,41 @@ TEST(ConversionFailure, NamesTheRefusedText) {
   failed = std::get_if<conversion_failure>(&date);
   ASSERT_NE(failed, nullptr);
   EXPECT_NE(failed->detail.find("30"), std::string::npos) << failed->detail;
+}
+
+// Entries that could never open, as converted from what was typed, and the
+// warning that names the wrong number. "Now" is Monday 1 April 2024, 09:00:30.
+TEST(NeverOpensReason, NamesTheNumberThatCanNeverMatch) {
+  const local_time now = make_local_time(2024, 4, 1, 9, 0, 30);
+  const std::pair<const char*, const char*> weekly[] = {
+      {"1:0:0", nullptr},
+      {"7:23:59", nullptr},
+      {"0:0:0", "星期 0 不在 1~7 之間，排程永遠不會開啟。"},
+      {"8:0:0", "星期 8 不在 1~7 之間，排程永遠不會開啟。"},
+      {"-1:0:0", "星期 -1 不在 1~7 之間，排程永遠不會開啟。"},
+      {"9:30:99", "星期 9 不在 1~7 之間，排程永遠不會開啟。"},
+      {"1:24:0", "小時 24 不在 0~23 之間，排程永遠不會開啟。"},
+      {"1:-1:0", "小時 -1 不在 0~23 之間，排程永遠不會開啟。"},
+      {"1:0:60", "分鐘 60 不在 0~59 之間，排程永遠不會開啟。"},
+      {"1:0:-1", "分鐘 -1 不在 0~59 之間，排程永遠不會開啟。"},
+  };
+  for (const auto& [typed, reason] : weekly) {
+    const auto converted = std::get<converted_time>(convert_format_a(typed));
+    EXPECT_EQ(never_opens_reason(converted, now), reason ? std::optional<std::string>(reason) : std::nullopt)
+        << typed;
+  }
+  const std::pair<const char*, const char*> one_time[] = {
+      {"2024:4:1:9:1", nullptr},
+      {"9999:12:31:23:59", nullptr},
+      {"2024:4:1:9:0", "時間 2024年 4月:1日:9點:0分 已經過去，排程永遠不會開啟。請輸入未來的時間。"},
+      {"2024:3:31:23:59", "時間 2024年 3月:31日:23點:59分 已經過去，排程永遠不會開啟。請輸入未來的時間。"},
+      {"2020:1:1:0:0", "時間 2020年 1月:1日:0點:0分 已經過去，排程永遠不會開啟。請輸入未來的時間。"},
+  };
+  for (const auto& [typed, reason] : one_time) {
+    const auto converted = std::get<converted_time>(convert_format_b(typed));
+    EXPECT_EQ(never_opens_reason(converted, now), reason ? std::optional<std::string>(reason) : std::nullopt)
+        << typed;
+  }
 }
 
 TEST(ScheduleLine, WrapsNameAndTimeText) {

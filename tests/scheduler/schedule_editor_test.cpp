@@ -47,9 +47,10 @@ class schedule_editor_test : public gui_test {
     program->set_books(book_lists{{"S本", "Other"}, {"/books/s.exe", "/books/other.exe"}});
     program->set_auto_open_list({"AutoOpen>[Old]~[FORMAT-A=Week:1Hour:1Min:1]"});
     // The restarts start real scheduler threads; they stand still at the
-    // start time (Monday 29 April 2024, 09:00), where nothing is due.
-    clock = std::make_shared<scheduler_testing::sim_clock>(scheduler::make_local_time(2024, 4, 29, 9, 0, 0));
-    clock->hold_at(scheduler::make_local_time(2024, 4, 29, 9, 0, 0));
+    // start time (Monday 1 April 2024, 09:00), where nothing is due. It is
+    // also the editor's "now" for one-time entries.
+    clock = std::make_shared<scheduler_testing::sim_clock>(scheduler::make_local_time(2024, 4, 1, 9, 0, 0));
+    clock->hold_at(scheduler::make_local_time(2024, 4, 1, 9, 0, 0));
     program->scheduler_clock = clock;
   }
 
@@ -225,7 +226,8 @@ struct conversion_case {
   const char* typed;
   const char* time_data;  // nullptr: refused
   const char* info;
-  const char* error_prefix;  // the refusal's box text (its start)
+  const char* error_prefix;  // the error box's text (its start), when refused with one
+  const char* warning = nullptr;  // the warning box's text, when refused with one
 };
 
 void PrintTo(const conversion_case& c, std::ostream* os) { *os << c.name << " \"" << c.typed << "\""; }
@@ -254,6 +256,12 @@ TEST_P(conversion_test, typed_time_becomes_a_schedule_line_or_is_refused) {
                             recorded_box{"info", "資訊", restarted}));
     ASSERT_NE(program->auto_book_thread, nullptr);
     EXPECT_TRUE(program->auto_book_thread->started());
+  } else if (c.warning != nullptr) {
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(read_config(), config_text);
+    EXPECT_THAT(*program->auto_open_list(), ElementsAre("AutoOpen>[Old]~[FORMAT-A=Week:1Hour:1Min:1]"));
+    EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"warning", "警告", c.warning}));
+    EXPECT_EQ(program->auto_book_thread, nullptr);
   } else {
     EXPECT_EQ(out, "");
     EXPECT_EQ(read_config(), config_text);
@@ -282,8 +290,20 @@ INSTANTIATE_TEST_SUITE_P(
                         nullptr},
         conversion_case{"weekly_blanks", 1, " 7 : 14 : 5 ", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分",
                         nullptr},
-        conversion_case{"weekly_out_of_range_kept", 1, "9:30:99", "FORMAT-A=Week:9Hour:30Min:99",
-                        "每個星期9的 30點 99分", nullptr},
+        conversion_case{"weekly_bounds", 1, "1:0:0", "FORMAT-A=Week:1Hour:0Min:0", "每個星期1的 0點 0分", nullptr},
+        conversion_case{"weekly_upper_bounds", 1, "7:23:59", "FORMAT-A=Week:7Hour:23Min:59",
+                        "每個星期7的 23點 59分", nullptr},
+        // Entries that could never open are refused, saying which number is wrong.
+        conversion_case{"weekday_9", 1, "9:30:99", nullptr, nullptr, nullptr,
+                        "星期 9 不在 1~7 之間，排程永遠不會開啟。"},
+        conversion_case{"weekday_0", 1, "0:14:5", nullptr, nullptr, nullptr,
+                        "星期 0 不在 1~7 之間，排程永遠不會開啟。"},
+        conversion_case{"hour_24", 1, "7:24:0", nullptr, nullptr, nullptr,
+                        "小時 24 不在 0~23 之間，排程永遠不會開啟。"},
+        conversion_case{"hour_negative", 1, "7:-1:0", nullptr, nullptr, nullptr,
+                        "小時 -1 不在 0~23 之間，排程永遠不會開啟。"},
+        conversion_case{"minute_60", 1, "7:14:60", nullptr, nullptr, nullptr,
+                        "分鐘 60 不在 0~59 之間，排程永遠不會開啟。"},
         conversion_case{"weekly_two_parts", 1, "7:14", nullptr, nullptr, "解析格式失敗。"},
         conversion_case{"weekly_four_parts", 1, "7:14:5:1", nullptr, nullptr, "解析格式失敗。"},
         conversion_case{"weekly_not_a_number", 1, "7:x:5", nullptr, nullptr, "解析格式失敗。ERR: "},
@@ -291,8 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
                         nullptr},
         conversion_case{"one_time_zeros", 2, "2024:04:07:09:05", "FORMAT-B=2024-04-07 09:05",
                         "2024年 4月:7日:9點:5分", nullptr},
-        conversion_case{"one_time_past", 2, "2000:1:1:0:0", "FORMAT-B=2000-01-01 00:00", "2000年 1月:1日:0點:0分",
-                        nullptr},
+        conversion_case{"one_time_next_minute", 2, "2024:4:1:9:1", "FORMAT-B=2024-04-01 09:01",
+                        "2024年 4月:1日:9點:1分", nullptr},
+        conversion_case{"one_time_past", 2, "2000:1:1:0:0", nullptr, nullptr, nullptr,
+                        "時間 2000年 1月:1日:0點:0分 已經過去，排程永遠不會開啟。請輸入未來的時間。"},
+        conversion_case{"one_time_this_minute", 2, "2024:4:1:9:0", nullptr, nullptr, nullptr,
+                        "時間 2024年 4月:1日:9點:0分 已經過去，排程永遠不會開啟。請輸入未來的時間。"},
         conversion_case{"one_time_30_february", 2, "2024:2:30:14:5", nullptr, nullptr, "解析格式失敗。ERR: "},
         conversion_case{"one_time_four_parts", 2, "2024:4:27:14", nullptr, nullptr, "解析格式失敗。"},
         conversion_case{"one_time_six_parts", 2, "2024:4:27:14:5:0", nullptr, nullptr, "解析格式失敗。"},
@@ -390,12 +414,6 @@ TEST_F(schedule_editor_test, selection_shows_the_book_and_sets_now_book) {
   EXPECT_EQ(option(w.info_name, "-text"), "目前已選擇:\n Other");
   EXPECT_EQ(program->now_book, "Other");
 
-  // The name comes from the lists as they are now, at the row's position.
-  program->set_books(book_lists{{"New", "Renamed"}, {"/n.exe", "/r.exe"}});
-  choose_row(w.listbox, 1);
-  EXPECT_EQ(option(w.info_name, "-text"), "目前已選擇:\n Renamed");
-  EXPECT_EQ(program->now_book, "Renamed");
-
   // A lost selection changes nothing and says so on the console.
   ::testing::internal::CaptureStdout();
   tk::call({w.listbox, "selection", "clear", "0", "end"});
@@ -404,15 +422,67 @@ TEST_F(schedule_editor_test, selection_shows_the_book_and_sets_now_book) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, StartsWith("警告: 無法從listbox取得現在選取的項目。 "));
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
-  EXPECT_EQ(option(w.info_name, "-text"), "目前已選擇:\n Renamed");
-  EXPECT_EQ(program->now_book, "Renamed");
+  EXPECT_EQ(option(w.info_name, "-text"), "目前已選擇:\n Other");
+  EXPECT_EQ(program->now_book, "Other");
+  EXPECT_THAT(boxes->boxes(), IsEmpty());
+}
 
-  // A row beyond the current lists changes nothing and writes nothing.
-  program->set_books(book_lists{{"Only"}, {"/o.exe"}});
-  ::testing::internal::CaptureStdout();
-  choose_row(w.listbox, 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(option(w.info_name, "-text"), "目前已選擇:\n Renamed");
+// The rows were made from the lists at opening; the lists change under the
+// editor (a reload). A row chooses the book it shows, wherever that book
+// stands now, and a row whose book is gone chooses nothing and says so.
+TEST_F(schedule_editor_test, a_row_chooses_the_book_it_shows_after_the_lists_changed) {
+  struct row_case {
+    const char* name;
+    int row;
+    const char* chosen;  // nullptr: refused
+  };
+  const row_case cases[] = {
+      {"moved up by a removal", 1, "Other"},  // S本 removed: Other is first now
+      {"gone", 0, nullptr},
+  };
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes->clear();
+    program->set_books(book_lists{{"S本", "Other"}, {"/books/s.exe", "/books/other.exe"}});
+    const schedule_editor_widgets w = open_editor();
+    choose_row(w.listbox, 1);  // something chosen before the change
+    program->set_books(book_lists{{"Other", "New"}, {"/books/other.exe", "/books/new.exe"}});
+    choose_row(w.listbox, c.row);
+    if (c.chosen != nullptr) {
+      EXPECT_EQ(option(w.info_name, "-text"), std::string("目前已選擇:\n ") + c.chosen);
+      EXPECT_EQ(program->now_book, c.chosen);
+      EXPECT_THAT(boxes->boxes(), IsEmpty());
+      enter(w.entry1);
+      type_into(w.entry1, "7:14:5");
+      press_add(w);
+      EXPECT_EQ(read_config(), books::append_line(config_text, std::string("AutoOpen>[") + c.chosen +
+                                                                   "]~[FORMAT-A=Week:7Hour:14Min:5]"));
+    } else {
+      EXPECT_EQ(option(w.info_name, "-text"), "尚未選擇");
+      EXPECT_EQ(program->now_book, std::nullopt);
+      EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"error", "錯誤", "無法找到指定的電子書對應目錄。"}));
+      EXPECT_EQ(editor_focus(w), w.view);
+      enter(w.entry1);
+      type_into(w.entry1, "7:14:5");
+      press_add(w);
+      EXPECT_EQ(read_config(), config_text);
+    }
+    tk::destroy(w.view);
+    write_config(config_text);
+  }
+}
+
+TEST_F(schedule_editor_test, a_book_removed_after_it_was_chosen_is_not_scheduled) {
+  const schedule_editor_widgets w = open_editor();
+  choose_row(w.listbox, 0);
+  program->set_books(book_lists{{"Other"}, {"/books/other.exe"}});
+  enter(w.entry1);
+  type_into(w.entry1, "7:14:5");
+  EXPECT_EQ(press_add(w), "");
+  EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"error", "錯誤", "無法找到指定的電子書對應目錄。"}));
+  EXPECT_EQ(read_config(), config_text);
+  EXPECT_EQ(program->auto_open_list()->size(), 1u);
+  EXPECT_EQ(program->auto_book_thread, nullptr);
 }
 
 TEST_F(schedule_editor_test, empty_book_list_shows_one_row_and_refuses_to_add) {

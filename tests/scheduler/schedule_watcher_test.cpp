@@ -1,5 +1,7 @@
 #include "scheduler/schedule_watcher.h"
 
+#include <functional>
+
 #include <climits>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/fake_clock.h"
+#include "scheduler/schedule_openings.h"
 #include "scheduler/schedule_tasks.h"
 
 namespace scheduler {
@@ -27,23 +30,32 @@ local_time sunday(int hour, int minute, int second) {
   return make_local_time(2024, 4, 28, hour, minute, second);
 }
 
-// Records what the watcher does; a firing may take clock time or fail.
+// Records what the watcher does. Openings are made at once, on the calling
+// thread, the way the program's opening queue makes them; an opening may take
+// clock time or fail.
 struct harness {
   explicit harness(local_time start) : clock(std::make_shared<fake_clock>(start)) {}
 
+  void open_book(const std::string& book) {
+    if (missing.count(book)) throw std::runtime_error("no such book: " + book);
+    if (odd.count(book)) throw 42;
+    fired.push_back(book);
+    clock->advance(firing_time);
+    if (after_fire) after_fire(book);
+  }
+
   watcher_hooks hooks() {
-    return watcher_hooks{
-        [this](const std::string& book) {
-          if (missing.count(book)) throw std::runtime_error("no such book: " + book);
-          fired.push_back(book);
-          clock->advance(firing_time);
-          if (after_fire) after_fire(book);
-        },
-        [this](const std::string& line) { lines.push_back(line); }};
+    auto console = [this](const std::string& line) { lines.push_back(line); };
+    return watcher_hooks{[this, console](const opening& due) {
+                           make_opening(
+                               due, [this](const std::string& book) { open_book(book); }, console,
+                               *memory, *clock);
+                         },
+                         console};
   }
 
   schedule_watcher watcher(std::vector<schedule_task> tasks) {
-    return schedule_watcher(std::move(tasks), clock, stop.get_token(), hooks());
+    return schedule_watcher(std::move(tasks), clock, memory, stop.get_token(), hooks());
   }
 
   // Runs a watcher until `sleeps` pauses have passed.
@@ -55,10 +67,11 @@ struct harness {
   }
 
   std::shared_ptr<fake_clock> clock;
+  std::shared_ptr<schedule_watch_memory> memory = std::make_shared<schedule_watch_memory>();
   std::stop_source stop;
   std::vector<std::string> fired;
   std::vector<std::string> lines;
-  std::set<std::string> missing;
+  std::set<std::string> missing, odd;
   std::chrono::milliseconds firing_time{0};
   std::function<void(const std::string&)> after_fire;
 };
@@ -102,7 +115,7 @@ TEST(WeeklyEntry, KeyBlocksRefiringFor60SecondsAfterTheFiringEnds) {
   EXPECT_EQ(h.fired.size(), 2u);
 }
 
-TEST(WeeklyEntry, RestartInTheSameMinuteFiresAgain) {
+TEST(WeeklyEntry, NextThreadOfTheRunDoesNotFireItAgainButANewRunDoes) {
   harness h(sunday(14, 5, 0));
   const std::vector<schedule_task> tasks = {weekly("Book", 7, 14, 5)};
   schedule_watcher first = h.watcher(tasks);
@@ -111,9 +124,33 @@ TEST(WeeklyEntry, RestartInTheSameMinuteFiresAgain) {
   first.run_pass();
   EXPECT_EQ(h.fired.size(), 1u);
 
-  schedule_watcher second = h.watcher(tasks);  // a new thread starts with no blocked keys
+  schedule_watcher second = h.watcher(tasks);  // a restart: same memory
   second.run_pass();
+  h.clock->advance(30s);
+  second.run_pass();
+  EXPECT_EQ(h.fired.size(), 1u);
+
+  h.memory = std::make_shared<schedule_watch_memory>();  // the program started again
+  schedule_watcher third = h.watcher(tasks);
+  third.run_pass();
   EXPECT_EQ(h.fired.size(), 2u);
+}
+
+TEST(WeeklyEntry, FiresLateWhenAPassOutlastsItsMinute) {
+  // 42 openings of 3 seconds each at 06:50 hold the next reading until
+  // 06:52:06; the 06:51 entry opens then, once, and not again.
+  harness h(make_local_time(2024, 4, 22, 6, 50, 0));  // a Monday
+  h.firing_time = 3s;
+  std::vector<schedule_task> tasks;
+  for (int i = 0; i < 42; ++i) tasks.push_back(weekly("B" + std::to_string(i), 1, 6, 50));
+  tasks.push_back(weekly("Next", 1, 6, 51));
+  tasks.push_back(weekly("Tomorrow", 2, 6, 51));
+  schedule_watcher w = h.watcher(tasks);
+  w.run_pass();
+  ASSERT_EQ(h.fired.size(), 42u);
+  h.run_for(w, 200);
+  ASSERT_EQ(h.fired.size(), 43u);
+  EXPECT_EQ(h.fired.back(), "Next");
 }
 
 TEST(WeeklyEntry, IdenticalLinesShareOneKey) {
@@ -218,11 +255,10 @@ TEST(FailingRecord, DoesNotKeepTheOthersOfItsPassFromFiring) {
   EXPECT_THAT(h.lines, ElementsAre("執行 Gone (每週排程)", "警告: 排程未知原因重置no such book: Gone",
                                    "執行 Gone (指定時間)", "警告: 排程未知原因重置no such book: Gone",
                                    "執行 Book (每週排程)", "執行 Once (指定時間)"));
-  ASSERT_EQ(w.tasks().size(), 3u);  // the failed one-time record stays
-  EXPECT_EQ(w.tasks()[1], one_time("Gone", 2024, 4, 28, 14, 5));
+  EXPECT_THAT(w.tasks(), ElementsAre(weekly("Gone", 7, 14, 5), weekly("Book", 7, 14, 5)));
 
-  // Next pass: the failed weekly record (no key recorded) is tried again; the
-  // failed one-time record's second 0 is behind it.
+  // Next pass: the failed weekly record (given back) is tried again; the
+  // failed one-time record is not.
   h.lines.clear();
   h.clock->advance(1s);
   w.run_pass();
@@ -233,16 +269,100 @@ TEST(FailingRecord, DoesNotKeepTheOthersOfItsPassFromFiring) {
 
 TEST(FailingRecord, FailureWithoutStandardExceptionIsReportedToo) {
   harness h(sunday(14, 5, 0));
-  watcher_hooks hooks = h.hooks();
-  hooks.fire = [&](const std::string& book) {
-    if (book == "Odd") throw 42;
-    h.fired.push_back(book);
-  };
-  schedule_watcher w({weekly("Odd", 7, 14, 5), weekly("Book", 7, 14, 5)}, h.clock,
-                     h.stop.get_token(), hooks);
+  h.odd = {"Odd"};
+  schedule_watcher w = h.watcher({weekly("Odd", 7, 14, 5), weekly("Book", 7, 14, 5)});
   w.run_pass();
   EXPECT_THAT(h.fired, ElementsAre("Book"));
   EXPECT_THAT(h.lines, ElementsAre("執行 Odd (每週排程)", "警告: 排程未知原因重置", "執行 Book (每週排程)"));
+}
+
+TEST(FailingRecord, AnOpeningThatCannotBeHandedOnIsReportedAndTheOthersGoOn) {
+  harness h(sunday(14, 5, 0));
+  watcher_hooks hooks = h.hooks();
+  hooks.fire = [&](const opening& due) {
+    if (due.book_name == "Full") throw std::runtime_error("queue full");
+    h.fired.push_back(due.book_name);
+  };
+  schedule_watcher w({one_time("Full", 2024, 4, 28, 14, 5), one_time("Book", 2024, 4, 28, 14, 5)},
+                     h.clock, h.memory, h.stop.get_token(), hooks);
+  w.run_pass();
+  EXPECT_THAT(h.fired, ElementsAre("Book"));
+  EXPECT_THAT(h.lines, ElementsAre("警告: 排程未知原因重置queue full"));
+}
+
+// A restart stops the running thread (it sees the stop at its next pass),
+// waits 2 seconds and starts the next one. Wherever that wait falls around
+// second 0 of the entry's minute, and whatever the phase of the old thread's
+// passes, the entry opens exactly once: whether the old thread watched it
+// too, or it was added in the editor at 14:04:55, before the restart (whose
+// confirmation box may stay open past second 0). A later restart leaves it
+// alone.
+TEST(Restart, EveryOffsetOfTheWaitAroundSecondZeroOpensEachEntryOnce) {
+  using std::chrono::milliseconds;
+  const local_time start = sunday(14, 4, 50);
+  const milliseconds second_zero = 10s;  // 14:05:00, counted from the start
+  struct entry_case {
+    const char* name;
+    schedule_task task;
+  };
+  const entry_case entries[] = {{"weekly", weekly("Book", 7, 14, 5)},
+                                {"one-time", one_time("Book", 2024, 4, 28, 14, 5)}};
+  for (const entry_case& entry : entries) {
+    for (const bool old_knows : {true, false}) {
+      for (milliseconds phase{0}; phase < 1s; phase += 100ms) {
+        for (milliseconds offset{-3000}; offset <= 1000ms; offset += 100ms) {
+          SCOPED_TRACE(::testing::Message() << entry.name << (old_knows ? ", watched before" : ", added")
+                                            << ", pass phase " << phase.count() << " ms, restart at "
+                                            << offset.count() << " ms from second 0");
+          harness h(start);
+          milliseconds elapsed{0};
+          auto move_to = [&](milliseconds t) {
+            h.clock->advance(t - elapsed);
+            elapsed = t;
+          };
+          move_to(phase);
+          schedule_watcher old =
+              h.watcher(old_knows ? std::vector<schedule_task>{entry.task} : std::vector<schedule_task>{});
+          if (!old_knows) h.memory->note_added(entry.task, sunday(14, 4, 55));
+          const milliseconds restart_at = second_zero + offset;
+          while (elapsed < restart_at) {  // passes that began before the stop
+            old.run_pass();
+            move_to(elapsed + 1s);
+          }
+          move_to(restart_at + 2s);
+          schedule_watcher next = h.watcher({entry.task});
+          while (elapsed < 100s) {
+            next.run_pass();
+            move_to(elapsed + 1s);
+          }
+          EXPECT_THAT(h.fired, ElementsAre("Book"));
+
+          h.clock->set_wall(sunday(14, 20, 0));
+          schedule_watcher later = h.watcher({entry.task});
+          for (int pass = 0; pass < 3; ++pass) {
+            later.run_pass();
+            h.clock->advance(1s);
+          }
+          EXPECT_THAT(h.fired, ElementsAre("Book"));
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST(Restart, AnEntryAddedForALaterMinuteWaitsForIt) {
+  harness h(sunday(14, 4, 50));
+  h.memory->note_added(one_time("Book", 2024, 4, 28, 14, 7), sunday(14, 4, 50));
+  h.memory->note_added(weekly("Weekly", 7, 14, 7), sunday(14, 4, 50));
+  schedule_watcher w = h.watcher({one_time("Book", 2024, 4, 28, 14, 7), weekly("Weekly", 7, 14, 7)});
+  for (int pass = 0; pass < 125; ++pass) {  // until 14:06:55
+    w.run_pass();
+    h.clock->advance(1s);
+  }
+  EXPECT_TRUE(h.fired.empty());
+  h.run_for(w, 30);
+  EXPECT_THAT(h.fired, ElementsAre("Book", "Weekly"));
 }
 
 TEST(StopToken, IsTestedFirstInEveryPass) {

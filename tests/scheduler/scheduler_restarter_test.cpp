@@ -67,8 +67,8 @@ TEST(SchedulerRestarter, OverlappingRestartsLeaveOneRunningWatcher) {
   auto ignore = [](const std::string&) {};
 
   std::thread tray_thread([&] {
-    schedule_watcher w(tasks, tray_clock, from_tray,
-                       {[&](const std::string& b) { tray_fired.push_back(b); }, ignore});
+    schedule_watcher w(tasks, tray_clock, restarter.memory, from_tray,
+                       {[&](const opening& o) { tray_fired.push_back(o.book_name); }, ignore});
     w.run();
   });
   tray_thread.join();  // ends at its first stop test
@@ -77,8 +77,8 @@ TEST(SchedulerRestarter, OverlappingRestartsLeaveOneRunningWatcher) {
     if (n == 5) restarter.start_new();  // a later restart ends this one too
   };
   std::thread button_thread([&] {
-    schedule_watcher w(tasks, button_clock, from_button,
-                       {[&](const std::string& b) { button_fired.push_back(b); }, ignore});
+    schedule_watcher w(tasks, button_clock, restarter.memory, from_button,
+                       {[&](const opening& o) { button_fired.push_back(o.book_name); }, ignore});
     w.run();
   });
   button_thread.join();

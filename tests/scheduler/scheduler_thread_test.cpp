@@ -198,39 +198,100 @@ TEST_F(scheduler_thread_test, weekly_entry_opens_its_book_once_in_its_minute) {
   EXPECT_THAT(runs_when(1), ElementsAre(book_a));
 }
 
-TEST_F(scheduler_thread_test, restart_in_the_same_minute_opens_the_book_again) {
+TEST_F(scheduler_thread_test, restarts_neither_repeat_nor_miss_an_opening) {
   program->set_auto_open_list({"AutoOpen>[MyBook]~[FORMAT-A=Week:7Hour:14Min:5]"});
   clock->hold_at(sunday(14, 5, 10));
   const auto first = start_scheduler();
-  ASSERT_TRUE(pump_until([&] { return all_threads_parked(); }));
-  ASSERT_EQ(seen().size(), 1u);
+  ASSERT_TRUE(pump_until([&] { return all_threads_parked() && seen().size() == 1; }));
 
-  // The first thread stands still in its pass; the restart clears the shared
-  // flag again before that thread looks at it.
+  // A restart in the minute in which the weekly entry opened: not again.
   program->reset_auto_book_thread();
   const auto second = program->auto_book_thread;
   known.push_back(second);
   ASSERT_NE(second, first);
   EXPECT_FALSE(program->stop_auto_book_thread_flag.is_set());
-  EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"info", "資訊", "排程已重新啟動!"}));
-
-  // The new thread fires in the same minute: it knows nothing of the first firing.
-  ASSERT_TRUE(pump_until([&] { return all_threads_parked() && seen().size() == 2; }));
-  EXPECT_FALSE(first->finished());
   EXPECT_TRUE(first->stop.stop_requested());
-  EXPECT_FALSE(second->stop.stop_requested());
-
-  // Once it moves again, the old thread ends though the flag is clear.
-  clock->hold_at(sunday(14, 5, 30));
+  clock->hold_at(sunday(14, 5, 59));
   ASSERT_TRUE(pump_until([&] { return first->finished() && all_threads_parked(); }));
-  EXPECT_FALSE(second->finished());
   EXPECT_EQ(scheduler::scheduler_thread::running_count(), 1);
 
+  // A one-time entry for 14:06 is added (as the editor adds it) while the
+  // second thread watches, and the next restart's 2-second wait spans its
+  // second 0: the third thread opens it once.
+  const std::string added = "AutoOpen>[Other]~[FORMAT-B=2024-04-28 14:06]";
+  std::vector<std::string> lines = *program->auto_open_list();
+  lines.push_back(added);
+  program->set_auto_open_list(lines);
+  scheduler::watch_new_line(*program, added);
+  program->reset_auto_book_thread();
+  known.push_back(program->auto_book_thread);
+  EXPECT_EQ(scheduler::to_string(clock->now()).substr(11, 5), "14:06");
+  clock->hold_at(sunday(14, 8, 0));
+  ASSERT_TRUE(pump_until([&] { return second->finished() && all_threads_parked(); }));
+
+  EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"info", "資訊", "排程已重新啟動!"},
+                                          recorded_box{"info", "資訊", "排程已重新啟動!"}));
   const std::string out = console();
-  EXPECT_EQ(count_of(out, "執行 MyBook (每週排程)\n"), 2) << out;
-  EXPECT_EQ(count_of(out, "[排程] 參數解析完畢。 開始監控排程...\n"), 2);
-  EXPECT_THAT(runs_when(2), ElementsAre(book_a, book_a));
+  EXPECT_EQ(count_of(out, "執行 MyBook (每週排程)\n"), 1) << out;
+  EXPECT_EQ(count_of(out, "執行 Other (指定時間)\n"), 1) << out;
+  EXPECT_EQ(count_of(out, "[排程] 參數解析完畢。 開始監控排程...\n"), 3);
+  EXPECT_THAT(runs_when(2), ElementsAre(book_a, book_b));
   EXPECT_THAT(notices_on_screen(), IsEmpty());
+}
+
+TEST_F(scheduler_thread_test, a_book_that_cannot_start_keeps_its_box_open_while_the_next_ones_open) {
+  const std::string broken = dir->file("broken.txt");
+  std::ofstream(broken) << "not a program\n";
+  program->set_books(book_lists{{"MyBook", "Other", "Broken"}, {book_a, book_b, broken}});
+  program->set_auto_open_list({"AutoOpen>[Broken]~[FORMAT-B=2024-04-28 14:05]",
+                               "AutoOpen>[MyBook]~[FORMAT-A=Week:7Hour:14Min:6]",
+                               "AutoOpen>[Other]~[FORMAT-B=2024-04-28 14:06]"});
+  // The error box stays open, as a user away from the screen leaves it, until
+  // both later books have started (or 20 seconds have passed).
+  std::atomic<bool> box_was_open_for_both{false};
+  boxes->on_box([&](const recorded_box& box) {
+    if (box.kind != "error") return;
+    box_was_open_for_both = pump_until([&] { return runs().size() >= 2; }, 20s);
+  });
+  clock->hold_at(sunday(14, 8, 0));
+  start_scheduler();
+  ASSERT_TRUE(pump_until([&] { return all_threads_parked() && boxes->boxes().size() == 1; }, 30s));
+
+  EXPECT_TRUE(box_was_open_for_both);
+  ASSERT_EQ(boxes->boxes().size(), 1u);
+  EXPECT_EQ(boxes->boxes()[0].kind, "error");
+  EXPECT_EQ(boxes->boxes()[0].title, "錯誤");
+  EXPECT_EQ(boxes->boxes()[0].text.rfind("無法開啟電子書 Broken \n 未知錯誤: ", 0), 0u) << boxes->boxes()[0].text;
+  const std::string out = console();
+  EXPECT_NE(out.find("執行 Broken (指定時間)\n執行 MyBook (每週排程)\n執行 Other (指定時間)\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(count_of(out, "執行 "), 3) << out;
+  EXPECT_THAT(runs_when(2), ElementsAre(book_a, book_b));
+  EXPECT_THAT(notices_on_screen(), IsEmpty());
+}
+
+// An opening waits for the UI thread, which is busy elsewhere (here: not
+// serviced at all). The watch does not wait with it: its passes go on up to
+// the hold, and the entry of the next minute is taken on its time; both open,
+// in order, once the UI thread serves them.
+TEST_F(scheduler_thread_test, a_slow_opening_does_not_hold_back_the_watch) {
+  program->set_auto_open_list({"AutoOpen>[MyBook]~[FORMAT-A=Week:7Hour:14Min:5]",
+                               "AutoOpen>[Other]~[FORMAT-B=2024-04-28 14:06]"});
+  clock->hold_at(sunday(14, 6, 30));
+  start_scheduler();
+  // Two bodies run (the watch and the opening worker); only the watch parks.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (clock->parked() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(clock->parked(), 1) << "the watch waited for the opening";
+  EXPECT_EQ(scheduler::scheduler_thread::running_count(), 2);
+  EXPECT_TRUE(seen().empty());
+
+  ASSERT_TRUE(pump_until([&] { return all_threads_parked() && seen().size() == 2; }));
+  const std::string out = console();
+  EXPECT_NE(out.find("執行 MyBook (每週排程)\n執行 Other (指定時間)\n"), std::string::npos) << out;
+  EXPECT_EQ(count_of(out, "執行 "), 2) << out;
+  EXPECT_THAT(seen(), ElementsAre(ElementsAre(notice_for("MyBook")), ElementsAre(notice_for("Other"))));
+  EXPECT_THAT(runs_when(2), ElementsAre(book_a, book_b));
 }
 
 TEST_F(scheduler_thread_test, one_time_entries_of_the_same_minute_open_one_after_the_other) {

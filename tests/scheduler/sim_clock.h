@@ -1,9 +1,11 @@
 #pragma once
 // A simulated clock that several threads share: every sleep moves the time on
 // at once. Scheduler threads can be parked: once the wall time reaches the
-// hold, their sleeps wait until the hold moves or is lifted, so a test can
-// look at what happened and act while they stand still. Threads marked free
-// (the UI thread, threads that call the restart) never park.
+// hold, their pauses between passes (1 second) wait until the hold moves or
+// is lifted, so a test can look at what happened and act while they stand
+// still. Other sleeps (a notice window's 3 seconds) never park, so an opening
+// that has begun always ends; threads marked free (the UI thread, threads
+// that call the restart) never park either.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -39,7 +41,7 @@ class sim_clock final : public scheduler::clock {
     std::unique_lock<std::mutex> g(lock_);
     wall_ += duration;
     steady_ += duration;
-    if (free_.count(std::this_thread::get_id())) return;
+    if (free_.count(std::this_thread::get_id()) || duration != std::chrono::seconds(1)) return;
     ++parked_;
     changed_.notify_all();
     // A moved hold lets every parked thread go on, even when another one has

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/linux/autostart_entry.h"
+#include "platform/linux/program_file.h"
 #include "platform/os_error.h"
 
 namespace platform {
@@ -78,10 +80,6 @@ std::string escape_string_value(std::string_view value) {
   return out;
 }
 
-std::string program_path(const std::string& root_dir) {
-  return root_dir.ends_with('/') ? root_dir + "Corvane" : root_dir + "/Corvane";
-}
-
 }  // namespace
 
 std::string desktop_exec_quote(const std::string& argument) {
@@ -108,17 +106,23 @@ std::string desktop_exec_quote(const std::string& argument) {
 
 std::string autostart_entry_path() { return config_home() + "/autostart/Corvane.desktop"; }
 
-void add_autostart(const std::string& root_dir) {
-  std::string exec = desktop_exec_quote(program_path(root_dir)) + " --background";
+void write_autostart_entry(const std::string& program_file, const std::string& start_folder) {
+  // The program is always quoted: an argument without reserved characters
+  // means the same inside double quotes.
+  std::string program = desktop_exec_quote(program_file);
+  if (program.front() != '"') program = '"' + program + '"';
+  std::string exec = program + " --background";
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Name=Corvane\n"
                       "Exec=" + escape_string_value(exec) + "\n"
-                      "Path=" + escape_string_value(root_dir) + "\n"
+                      "Path=" + escape_string_value(start_folder) + "\n"
                       "Terminal=false\n";
   std::string path = autostart_entry_path();
   make_folders(path.substr(0, path.rfind('/')));
   write_file_atomically(path, entry);
 }
+
+void add_autostart(const std::string& root_dir) { write_autostart_entry(running_program_file(), root_dir); }
 
 }  // namespace platform
