@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/console.h"
 #include "tk/call.h"
 #include "tk/ui_thread.h"
 
@@ -28,6 +29,8 @@ std::shared_ptr<dialogs> get_current() {
 }
 
 void box(box_kind kind, const std::string& title, const std::string& text) {
+  // What the console said so far is there to read while the box waits.
+  console_flush();
   auto d = get_current();
   invoke_on_ui([&] { d->message_box(kind, title, text); });
 }
@@ -50,11 +53,13 @@ void show_warning(const std::string& title, const std::string& text) {
 void show_error(const std::string& title, const std::string& text) { box(box_kind::error, title, text); }
 
 std::string ask_open_file() {
+  console_flush();
   auto d = get_current();
   return invoke_on_ui([&] { return d->ask_open_file(); });
 }
 
 std::string ask_directory() {
+  console_flush();
   auto d = get_current();
   return invoke_on_ui([&] { return d->ask_directory(); });
 }
