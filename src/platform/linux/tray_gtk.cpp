@@ -1,26 +1,26 @@
-// The tray icon through libayatana-appindicator: a StatusNotifierItem where a
-// watcher runs, otherwise the library's XEmbed stand-in (a GtkStatusIcon),
-// which classic tray hosts show. GTK is started on the tray thread and used
-// there only; the toolkit of the windows keeps the main thread and its own
-// display connection.
-#include "platform/tray.h"
+// The tray module: the tray icon through libayatana-appindicator, a
+// StatusNotifierItem where a watcher runs, otherwise the library's XEmbed
+// stand-in (a GtkStatusIcon), which classic tray hosts show. GTK is started
+// on the tray thread and used there only; the toolkit of the windows keeps
+// the main thread and its own display connection.
+#include "platform/linux/tray_module.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
 
 namespace platform {
+namespace {
 
-struct tray_icon::state {
+struct tray_state {
   std::vector<tray_menu_item> menu;
   std::thread::id owner;
   AppIndicator* indicator = nullptr;
@@ -29,9 +29,7 @@ struct tray_icon::state {
   std::atomic<bool> embedded{false};   // the XEmbed stand-in sits in a tray
 };
 
-namespace {
-
-using state_ptr = std::shared_ptr<tray_icon::state>;
+using state_ptr = std::shared_ptr<tray_state>;
 const char* const state_key = "corvane-tray-state";
 
 // ---- GTK on this thread ----
@@ -48,26 +46,6 @@ bool gtk_started() {
   }
   return gtk_init_check(nullptr, nullptr);
 }
-
-}  // namespace
-
-bool start_tray_toolkit() {
-  // GTK probes OpenGL as it opens the display, which maps a GL driver of
-  // tens of megabytes that a tray icon never uses. GTK reads the switch from
-  // the environment at that moment only, and books started later inherit the
-  // environment, so the user's own value comes back at once.
-  const char* before = std::getenv("GDK_GL");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
-  ::setenv("GDK_GL", "disable", 1);
-  const bool started = gtk_started();
-  if (saved)
-    ::setenv("GDK_GL", saved->c_str(), 1);
-  else
-    ::unsetenv("GDK_GL");
-  return started;
-}
-
-namespace {
 
 // ---- the icon's picture as a file ----
 
@@ -130,8 +108,8 @@ std::string write_picture(const tray_picture& picture) {
 
 AppIndicatorClass* indicator_parent_class = nullptr;
 
-tray_icon::state* state_of(gpointer indicator) {
-  return static_cast<tray_icon::state*>(g_object_get_data(G_OBJECT(indicator), state_key));
+tray_state* state_of(gpointer indicator) {
+  return static_cast<tray_state*>(g_object_get_data(G_OBJECT(indicator), state_key));
 }
 
 void on_embedded_changed(GtkStatusIcon* icon, GParamSpec*, gpointer indicator) {
@@ -210,11 +188,22 @@ void post_to_tray(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(work)), drop_work);
 }
 
-}  // namespace
+class gtk_icon final : public tray_module::icon {
+ public:
+  gtk_icon(const std::string& name, const std::string& title, const tray_picture& picture,
+           std::vector<tray_menu_item> menu);
+  void run() override;
+  bool shown() const override { return state_->connected || state_->embedded; }
+  void stop() override;
+  std::vector<std::string> menu_texts() override;
+  void press_item(std::size_t index) override;
 
-tray_icon::tray_icon(const std::string& name, const std::string& title, const tray_picture& picture,
-                     std::vector<tray_menu_item> menu)
-    : state_(std::make_shared<state>()) {
+ private:
+  state_ptr state_ = std::make_shared<tray_state>();
+};
+
+gtk_icon::gtk_icon(const std::string& name, const std::string& title, const tray_picture& picture,
+                   std::vector<tray_menu_item> menu) {
   state_->menu = std::move(menu);
   state_->owner = std::this_thread::get_id();
   if (!gtk_started()) throw tray_unavailable("no display for the tray icon");
@@ -247,24 +236,20 @@ tray_icon::tray_icon(const std::string& name, const std::string& title, const tr
   state_->indicator = indicator;
 }
 
-tray_icon::~tray_icon() = default;
-
-void tray_icon::run() {
+void gtk_icon::run() {
   if (std::this_thread::get_id() != state_->owner)
     throw std::logic_error("a tray icon runs on the thread that made it");
   gtk_main();
 }
 
-bool tray_icon::shown() const { return state_->connected || state_->embedded; }
-
-void tray_icon::stop() {
+void gtk_icon::stop() {
   post_to_tray([s = state_] {
     app_indicator_set_status(s->indicator, APP_INDICATOR_STATUS_PASSIVE);
     if (gtk_main_level() > 0) gtk_main_quit();
   });
 }
 
-std::vector<std::string> tray_icon::menu_texts() {
+std::vector<std::string> gtk_icon::menu_texts() {
   auto read = [s = state_] {
     std::vector<std::string> texts;
     for (GtkWidget* item : s->items) {
@@ -282,9 +267,29 @@ std::vector<std::string> tray_icon::menu_texts() {
   return result.get();
 }
 
-void tray_icon::press_item(std::size_t index) {
+void gtk_icon::press_item(std::size_t index) {
   if (index >= state_->items.size()) throw std::out_of_range("no such tray menu item");
   post_to_tray([s = state_, index] { gtk_menu_item_activate(GTK_MENU_ITEM(s->items[index])); });
 }
 
+}  // namespace
 }  // namespace platform
+
+// ---- the module's entry points ----
+
+extern "C" __attribute__((visibility("default"))) bool corvane_tray_start_toolkit() {
+  return platform::gtk_started();
+}
+
+extern "C" __attribute__((visibility("default"))) platform::tray_module::icon* corvane_tray_make_icon(
+    const std::string& name, const std::string& title, const platform::tray_picture& picture,
+    std::vector<platform::tray_menu_item>* menu, std::string* why) {
+  try {
+    return new platform::gtk_icon(name, title, picture, std::move(*menu));
+  } catch (const std::exception& e) {
+    *why = e.what();
+  } catch (...) {
+    *why = "the tray icon could not be made";
+  }
+  return nullptr;
+}

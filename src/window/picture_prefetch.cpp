@@ -1,0 +1,92 @@
+#include "window/picture_prefetch.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "tk/photo.h"
+
+struct picture_prefetch::shared {
+  struct slot {
+    request wanted;
+    bool done = false;
+    bool taken = false;
+    rgba_picture picture;
+    std::exception_ptr failure;
+  };
+  std::mutex lock;
+  std::condition_variable finished;
+  std::vector<slot> slots;
+};
+
+std::shared_ptr<picture_prefetch> picture_prefetch::start(std::vector<request> requests) {
+  auto prefetch = std::make_shared<picture_prefetch>();
+  prefetch->state_ = std::make_shared<shared>();
+  for (request& r : requests) {
+    shared::slot slot;
+    slot.wanted = std::move(r);
+    prefetch->state_->slots.push_back(std::move(slot));
+  }
+  try {
+    std::thread([state = prefetch->state_] {
+      for (std::size_t i = 0;; ++i) {
+        request wanted;
+        {
+          std::lock_guard<std::mutex> g(state->lock);
+          if (i >= state->slots.size()) return;
+          wanted = state->slots[i].wanted;
+        }
+        rgba_picture picture;
+        std::exception_ptr failure;
+        try {
+          picture = load_picture(wanted.path, wanted.width, wanted.height, resample_filter::lanczos);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> g(state->lock);
+        auto& slot = state->slots[i];
+        slot.picture = std::move(picture);
+        slot.failure = failure;
+        slot.done = true;
+        state->finished.notify_all();
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No helper thread: every picture is made when it is taken.
+    prefetch->state_->slots.clear();
+  }
+  return prefetch;
+}
+
+rgba_picture picture_prefetch::take(const std::string& path, int width, int height) {
+  std::unique_lock<std::mutex> l(state_->lock);
+  for (auto& slot : state_->slots) {
+    if (slot.taken || slot.wanted.path != path || slot.wanted.width != width || slot.wanted.height != height)
+      continue;
+    state_->finished.wait(l, [&slot] { return slot.done; });
+    slot.taken = true;
+    if (slot.failure) std::rethrow_exception(slot.failure);
+    return std::move(slot.picture);
+  }
+  l.unlock();
+  return load_picture(path, width, height, resample_filter::lanczos);
+}
+
+std::shared_ptr<sized_image> prefetched_picture_ctk(picture_prefetch* prefetch, const std::string& path, int width,
+                                                    int height) {
+  if (!prefetch) return resize_picture_ctk(path, width, height);
+  auto out = std::make_shared<sized_image>();
+  out->width = width;
+  out->height = height;
+  out->picture = prefetch->take(path, width, height);
+  return out;
+}
+
+std::shared_ptr<tk::photo> prefetched_photo(picture_prefetch* prefetch, const std::string& path, int width,
+                                            int height) {
+  if (!prefetch) return resize_picture(path, width, height);
+  rgba_picture picture = prefetch->take(path, width, height);
+  return std::make_shared<tk::photo>(picture.width, picture.height, picture.pixels.data());
+}
