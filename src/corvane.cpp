@@ -53,7 +53,8 @@ corvane::corvane(const startup_options& options) {
   // 3. A short pause, as the program always had. The pictures that `main`
   // puts on the window are decoded meanwhile, on a helper thread.
   if (options.run_main)
-    startup_pictures_ = picture_prefetch::start({{open_book_picture, 100, 100},
+    startup_pictures_ = picture_prefetch::start({{corvane_icon_file, 0, 0},
+                                                 {open_book_picture, 100, 100},
                                                  {add_book_picture, 100, 100},
                                                  {search_picture, 100, 100},
                                                  {beach_ball_icon, 95, 95},

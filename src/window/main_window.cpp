@@ -53,8 +53,9 @@ void corvane::main() {
 void corvane::build_main_window() {
   // 1. Window icon; without it the window keeps the toolkit's own.
   console_line("[info]正在設定icon中...");
+  picture_prefetch* ready = startup_pictures_.get();
   try {
-    set_window_icon(window, corvane_icon_file);
+    set_prefetched_window_icon(ready, window, corvane_icon_file);
   } catch (const std::exception& e) {
     tk::show_error("錯誤", fmt::format("預設ico文件遺失。 {}", e.what()));
   }
@@ -127,7 +128,6 @@ void corvane::build_main_window() {
 
   // 9. The pictures of the six buttons, in order (made during the start's
   // pause when the start asked for them).
-  picture_prefetch* ready = startup_pictures_.get();
   auto open_book_img = prefetched_picture_ctk(ready, open_book_picture, 100, 100);
   auto add_book_img = prefetched_picture_ctk(ready, add_book_picture, 100, 100);
   auto search_img = prefetched_picture_ctk(ready, search_picture, 100, 100);

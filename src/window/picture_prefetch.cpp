@@ -6,7 +6,18 @@
 #include <optional>
 #include <thread>
 
+#include "tk/call.h"
+#include "tk/font_warm_up.h"
 #include "tk/photo.h"
+
+namespace {
+
+rgba_picture make_picture(const picture_prefetch::request& wanted) {
+  if (wanted.width == 0 && wanted.height == 0) return load_picture_unscaled(wanted.path);
+  return load_picture(wanted.path, wanted.width, wanted.height, resample_filter::lanczos);
+}
+
+}  // namespace
 
 struct picture_prefetch::shared {
   struct slot {
@@ -31,6 +42,7 @@ std::shared_ptr<picture_prefetch> picture_prefetch::start(std::vector<request> r
   }
   try {
     std::thread([state = prefetch->state_] {
+      tk::warm_up_fonts();
       for (std::size_t i = 0;; ++i) {
         request wanted;
         {
@@ -41,7 +53,7 @@ std::shared_ptr<picture_prefetch> picture_prefetch::start(std::vector<request> r
         rgba_picture picture;
         std::exception_ptr failure;
         try {
-          picture = load_picture(wanted.path, wanted.width, wanted.height, resample_filter::lanczos);
+          picture = make_picture(wanted);
         } catch (...) {
           failure = std::current_exception();
         }
@@ -71,7 +83,7 @@ rgba_picture picture_prefetch::take(const std::string& path, int width, int heig
     return std::move(slot.picture);
   }
   l.unlock();
-  return load_picture(path, width, height, resample_filter::lanczos);
+  return make_picture({path, width, height});
 }
 
 std::shared_ptr<sized_image> prefetched_picture_ctk(picture_prefetch* prefetch, const std::string& path, int width,
@@ -89,4 +101,12 @@ std::shared_ptr<tk::photo> prefetched_photo(picture_prefetch* prefetch, const st
   if (!prefetch) return resize_picture(path, width, height);
   rgba_picture picture = prefetch->take(path, width, height);
   return std::make_shared<tk::photo>(picture.width, picture.height, picture.pixels.data());
+}
+
+void set_prefetched_window_icon(picture_prefetch* prefetch, const std::string& window, const std::string& ico_path) {
+  if (!prefetch) return set_window_icon(window, ico_path);
+  rgba_picture picture = prefetch->take(ico_path, 0, 0);
+  tk::photo icon(picture.width, picture.height, picture.pixels.data());
+  // The window manager gets a copy; the photo may go right after.
+  tk::call({"wm", "iconphoto", window, icon.name()});
 }

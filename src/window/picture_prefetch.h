@@ -17,14 +17,16 @@ class picture_prefetch {
  public:
   struct request {
     std::string path;
-    int width = 0;
+    int width = 0;  // 0 x 0: the picture at its own size
     int height = 0;
   };
 
-  // Starts decoding the requests, in order, on a thread of its own.
+  // Starts decoding the requests, in order, on a thread of its own, after
+  // warming up the toolkit's fonts.
   static std::shared_ptr<picture_prefetch> start(std::vector<request> requests);
 
-  // The Lanczos-resized picture of `path` at width x height: the prefetched
+  // The Lanczos-resized picture of `path` at width x height (0 x 0: at its
+  // own size, as `load_picture_unscaled` makes it): the prefetched
   // one (waited for, its failure rethrown here), or, for a picture not asked
   // for, one made now. Each prefetched picture is handed out once.
   rgba_picture take(const std::string& path, int width, int height);
@@ -39,5 +41,8 @@ class picture_prefetch {
 // is given.
 std::shared_ptr<sized_image> prefetched_picture_ctk(picture_prefetch* prefetch, const std::string& path, int width,
                                                     int height);
+// `set_window_icon`, its picture served from `prefetch` when one is given.
+void set_prefetched_window_icon(picture_prefetch* prefetch, const std::string& window, const std::string& ico_path);
+
 std::shared_ptr<tk::photo> prefetched_photo(picture_prefetch* prefetch, const std::string& path, int width,
                                             int height);
