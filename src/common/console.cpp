@@ -89,8 +89,10 @@ console_writer& program_console() {
 }  // namespace
 
 void console_start() {
-  // A terminal would otherwise get one write per line.
-  std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+  // A terminal would otherwise get one write per line. The buffer is given,
+  // as the C library would pick the device's block size (1 KiB for a pty).
+  static char buffer[64 * 1024];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void console_line(std::string_view text) { program_console().line(text); }
