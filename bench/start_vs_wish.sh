@@ -5,6 +5,7 @@
 # the 0.2 s pause that the start-up prescribes.
 # Usage: bench/start_vs_wish.sh [BUILD_DIR]   (needs Corvane, corvane-tray.so
 # and bench/start_driver built; starts its own Xvfb; openbox from Debian)
+# BASELINE=/path/to/an/older/Corvane also times that program in the same runs.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -42,31 +43,36 @@ printf 'wm title . BenchWish\nwm geometry . 1280x800\n' >"$work/bare.tcl"
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
-measure() {  # prints "corvane_s wish_s"
-  local ours=() theirs=() line
+measure() {  # prints "corvane_s wish_s [baseline_s]"
+  local ours=() theirs=() before=() line
   for _ in $(seq "$runs"); do
+    if [[ -n "${BASELINE:-}" ]]; then
+      line="$(cd "$work/run" && "$driver" Corvane 1280 0 "$BASELINE" 2>/dev/null | grep seconds=)"
+      before+=("$(field seconds <<<"$line")")
+    fi
     line="$(cd "$work" && "$driver" BenchWish 1280 0 "$(command -v wish)" bare.tcl)"
     theirs+=("$(field seconds <<<"$line")")
     line="$(cd "$work/run" && "$driver" Corvane 1280 0 "$program" 2>/dev/null | grep seconds=)"
     ours+=("$(field seconds <<<"$line")")
   done
-  echo "$(median "${ours[@]}") $(median "${theirs[@]}")"
+  echo "$(median "${ours[@]}") $(median "${theirs[@]}") ${BASELINE:+$(median "${before[@]}")}"
 }
 
-report() {  # label corvane_s wish_s
-  awk -v l="$1" -v c="$2" -v w="$3" -v p="$pause" 'BEGIN {
+report() {  # label corvane_s wish_s [baseline_s]
+  awk -v l="$1" -v c="$2" -v w="$3" -v b="${4:-}" -v p="$pause" 'BEGIN {
     printf "%s: Corvane %.3f s, wish %.3f s; Corvane / (wish + %.1f s) = %.2f (goal <= 1.25); Corvane / wish = %.2f\n",
-           l, c, w, p, c / (w + p), c / w }'
+           l, c, w, p, c / (w + p), c / w
+    if (b != "") printf "  baseline %.3f s; baseline / (wish + %.1f s) = %.2f\n", b, p, b / (w + p) }'
 }
 
-read -r c w <<<"$(measure)"
-report "start to mapped window, no window manager (median of $runs)" "$c" "$w"
+read -r c w b <<<"$(measure)"
+report "start to mapped window, no window manager (median of $runs)" "$c" "$w" "$b"
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
-read -r c w <<<"$(measure)"
-report "start to mapped window, openbox running (median of $runs)" "$c" "$w"
+read -r c w b <<<"$(measure)"
+report "start to mapped window, openbox running (median of $runs)" "$c" "$w" "$b"
 
 echo "resident memory after ${idle_ms} ms idle, openbox running, no wallpaper, no tray host:"
 (cd "$work" && "$driver" BenchWish 1280 "$idle_ms" "$(command -v wish)" bare.tcl | sed -n 's/.*rss_kib=\([0-9]*\).*/  wish:    \1 KiB/p')
