@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "tk/call.h"
 #include "tk/interp.h"
+#include "window/picture_prefetch.h"
 
 std::string root_dir;
 std::string config;
@@ -49,7 +50,18 @@ corvane::corvane(const startup_options& options) {
   set_auto_open_list({});
   stop_auto_book_thread_flag.clear();
 
-  // 3. A short pause, as the program always had.
+  // 3. A short pause, as the program always had. The pictures that `main`
+  // puts on the window are decoded meanwhile, on a helper thread.
+  if (options.run_main)
+    startup_pictures_ = picture_prefetch::start({{corvane_icon_file, 0, 0},
+                                                 {open_book_picture, 100, 100},
+                                                 {add_book_picture, 100, 100},
+                                                 {search_picture, 100, 100},
+                                                 {beach_ball_icon, 95, 95},
+                                                 {download_picture, 95, 95},
+                                                 {clock_picture, 100, 100},
+                                                 {setting_icon, 32, 32},
+                                                 {refresh_icon, 32, 32}});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   // 4. Hidden start.

@@ -19,6 +19,7 @@ extern const std::string version;
 std::string_view default_config_data();  // `data`: the default configuration text
 
 class image_button;
+class picture_prefetch;
 namespace tk {
 class photo;
 }
@@ -143,9 +144,16 @@ class corvane {
   void close_window();
   void show_window();
   void quit_corvane();
+  // A hidden start whose icon no tray has taken a few seconds later shows the
+  // main window, so the program can always be reached (UI thread).
+  void watch_hidden_start();
+  void show_unless_reachable();
   void add_corvane_to_background_program(const std::string& window);
 
  private:
+  // The main window's pictures, made during the start's pause; gone once the
+  // window is built.
+  std::shared_ptr<picture_prefetch> startup_pictures_;
   mutable std::mutex snapshot_lock_;
   std::shared_ptr<const book_lists> books_ = std::make_shared<book_lists>();
   std::shared_ptr<const std::vector<std::string>> auto_open_list_ =

@@ -10,10 +10,13 @@
 
 #include "base64_assets_data/stored_assets.h"
 #include "books/config_file_io.h"
+#include "common/console.h"
 #include "common/paths.h"
 #include "corvane.h"
 #include "platform/instance_lock.h"
 #include "platform/locale_text.h"
+#include "platform/memory.h"
+#include "platform/tray.h"
 #include "tk/call.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
@@ -37,6 +40,9 @@ void early_error_box(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console_start();
+  platform::limit_heap_arenas();
+  platform::prepare_tray_toolkit();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<platform::instance_lock> me;
   // Text files "in the system's code page" use the user's locale.
@@ -58,6 +64,7 @@ int main(int argc, char** argv) {
     // 5. First start: write the stored images.
     if (!books::path_exists(join_path(root_dir, "assets"))) base64_assets_data::auto_extract(root_dir);
   } catch (const std::exception& e) {
+    console_flush();
     std::fprintf(stderr, "Corvane: %s\n", e.what());
     return 1;
   }
@@ -76,7 +83,7 @@ int main(int argc, char** argv) {
   }
   // 7. Background threads end with the process; nothing of theirs may be
   // torn down under them by static destructors, so the process ends here.
-  std::fflush(stdout);
+  console_flush();
   std::fflush(stderr);
   _exit(0);
 }

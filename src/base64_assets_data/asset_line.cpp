@@ -81,7 +81,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 std::string with_crlf(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 64);
+  std::size_t line_ends = 0;
+  for (char c : text) line_ends += c == '\n';
+  out.reserve(text.size() + line_ends);
   for (char c : text) {
     if (c == '\n') out += '\r';
     out += c;

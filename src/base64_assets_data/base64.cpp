@@ -22,29 +22,24 @@ constexpr auto values = make_values();
 }  // namespace
 
 std::string base64_encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* o = out.data();
   std::size_t i = 0;
   auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])); };
-  for (; i + 3 <= bytes.size(); i += 3) {
+  for (; i + 3 <= bytes.size(); i += 3, o += 4) {
     std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-    out += alphabet[group >> 18 & 63];
-    out += alphabet[group >> 12 & 63];
-    out += alphabet[group >> 6 & 63];
-    out += alphabet[group & 63];
+    o[0] = alphabet[group >> 18 & 63];
+    o[1] = alphabet[group >> 12 & 63];
+    o[2] = alphabet[group >> 6 & 63];
+    o[3] = alphabet[group & 63];
   }
+  // The rest is padded with the "=" the string was made of.
   std::size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    std::uint32_t group = byte(i) << 16;
-    out += alphabet[group >> 18 & 63];
-    out += alphabet[group >> 12 & 63];
-    out += "==";
-  } else if (rest == 2) {
-    std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8;
-    out += alphabet[group >> 18 & 63];
-    out += alphabet[group >> 12 & 63];
-    out += alphabet[group >> 6 & 63];
-    out += '=';
+  if (rest > 0) {
+    std::uint32_t group = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+    o[0] = alphabet[group >> 18 & 63];
+    o[1] = alphabet[group >> 12 & 63];
+    if (rest == 2) o[2] = alphabet[group >> 6 & 63];
   }
   return out;
 }

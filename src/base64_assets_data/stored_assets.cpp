@@ -13,7 +13,16 @@ namespace fs = std::filesystem;
 
 std::string convert_folder(const fs::path& assets_folder) {
   std::string text;
-  for (const fs::path& file : walk_asset_files(assets_folder)) {
+  const std::vector<fs::path> files = walk_asset_files(assets_folder);
+  // Room for every line at once: the text is a third larger than the files.
+  std::uintmax_t room = 0;
+  for (const fs::path& file : files) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec) room += size / 3 * 4 + file.filename().native().size() + 16;
+  }
+  text.reserve(static_cast<std::size_t>(room));
+  for (const fs::path& file : files) {
     text += format_asset_line(asset_line_for(file.filename().string(), read_file_bytes(file)));
     text += '\n';
   }

@@ -31,10 +31,15 @@ struct tray_picture {
   std::vector<std::uint8_t> rgba;
 };
 
+// Call first thing in main, before any other thread runs: settles what the
+// tray's toolkit reads from the environment when it starts later (it is told
+// not to probe OpenGL, which maps a driver of tens of megabytes that a tray
+// icon never uses). Programs the launcher starts do not see the change.
+void prepare_tray_toolkit();
+
 // Starts the tray's toolkit on the calling thread, which becomes the tray
-// thread. Call it while no other thread reads the environment (it switches
-// the toolkit's OpenGL probing off for the moment of its start). Returns
-// whether the toolkit could start; making an icon tries again and fails then.
+// thread; loads what the tray needs first. Returns whether the toolkit could
+// start; making an icon tries again and fails then.
 bool start_tray_toolkit();
 
 class tray_icon {

@@ -1,10 +1,12 @@
 // The tray thread's body, and hiding, showing and ending the main window.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/console.h"
 #include "corvane.h"
+#include "platform/memory.h"
 #include "platform/tray.h"
 #include "tk/call.h"
 #include "tk/callback.h"
@@ -40,6 +42,8 @@ void corvane::corvane_tray_main() {
 
   // 5.
   console_line("[info]背景程式已創建");
+  // The start is over: the window's pictures and the tray's set-up are done.
+  platform::return_free_memory();
 
   // 6. This thread keeps its own reference, so the icon outlives the object's
   // teardown while the process ends.
@@ -54,6 +58,26 @@ void corvane::close_window() {
   // Without an icon in a tray nothing could bring a hidden window back, so
   // closing ends the run, as it does before the tray thread has started.
   tk::destroy(window);
+}
+
+namespace {
+// Long enough for a tray host to take the icon on a slow start (a
+// StatusNotifier watcher answers over D-Bus, an XEmbed tray docks it).
+constexpr int hidden_start_grace_ms = 4000;
+}  // namespace
+
+void corvane::watch_hidden_start() {
+  if (tk::call({"wm", "state", window}) != "withdrawn") return;
+  const std::string check = tk::make_command(window, [this] { show_unless_reachable(); });
+  tk::call({"after", std::to_string(hidden_start_grace_ms), check});
+}
+
+void corvane::show_unless_reachable() {
+  if (!tk::window_exists(window) || tk::call({"wm", "state", window}) != "withdrawn") return;
+  if (corvane_tray && corvane_tray->shown()) return;
+  // No icon in a tray: the hidden window would be out of reach. The icon
+  // still docks if a tray host comes later, and closing then hides again.
+  tk::call({"wm", "deiconify", window});
 }
 
 void corvane::show_window() {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/console.h"
 #include "tk/asker.h"
 #include "tk/call.h"
 #include "tk/message_box.h"
@@ -60,6 +61,8 @@ std::shared_ptr<dialogs> get_current() {
 }
 
 void box(box_kind kind, const std::string& title, const std::string& text) {
+  // What the console said so far is there to read while the box waits.
+  console_flush();
   get_current()->show_box(kind, title, text, asking_window());
 }
 
@@ -89,12 +92,14 @@ void show_warning(const std::string& title, const std::string& text) {
 void show_error(const std::string& title, const std::string& text) { box(box_kind::error, title, text); }
 
 std::string ask_open_file() {
+  console_flush();
   auto d = get_current();
   const std::string asker = asking_window();
   return invoke_on_ui([&] { return d->ask_open_file_for(asker); });
 }
 
 std::string ask_directory() {
+  console_flush();
   auto d = get_current();
   const std::string asker = asking_window();
   return invoke_on_ui([&] { return d->ask_directory_for(asker); });

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,9 +22,11 @@
 #include "tk/dialogs.h"
 #include "tk/event_loop.h"
 #include "tk/photo.h"
+#include "tk/ui_thread.h"
 #include "tk/widgets.h"
 #include "window/image_button.h"
 #include "window/picture.h"
+#include "window/picture_prefetch.h"
 #include "window/wallpaper.h"
 
 namespace {
@@ -54,8 +55,9 @@ void corvane::main() {
 void corvane::build_main_window() {
   // 1. Window icon; without it the window keeps the toolkit's own.
   console_line("[info]正在設定icon中...");
+  picture_prefetch* ready = startup_pictures_.get();
   try {
-    set_window_icon(window, corvane_icon_file);
+    set_prefetched_window_icon(ready, window, corvane_icon_file);
   } catch (const std::exception& e) {
     tk::show_error("錯誤", fmt::format("預設ico文件遺失。 {}", e.what()));
   }
@@ -126,14 +128,14 @@ void corvane::build_main_window() {
     }
   }
 
-  // 9. The pictures of the six buttons, one after the other: the PNG reader
-  // serialises anyway, and helper threads would keep their heaps (~12 MB).
-  auto open_book_img = resize_picture_ctk(open_book_picture, 100, 100);
-  auto add_book_img = resize_picture_ctk(add_book_picture, 100, 100);
-  auto search_img = resize_picture_ctk(search_picture, 100, 100);
-  auto beach_ball_img = resize_picture_ctk(beach_ball_icon, 95, 95);
-  auto download_img = resize_picture_ctk(download_picture, 95, 95);
-  auto clock_img = resize_picture_ctk(clock_picture, 100, 100);
+  // 9. The pictures of the six buttons, in order (made during the start's
+  // pause when the start asked for them).
+  auto open_book_img = prefetched_picture_ctk(ready, open_book_picture, 100, 100);
+  auto add_book_img = prefetched_picture_ctk(ready, add_book_picture, 100, 100);
+  auto search_img = prefetched_picture_ctk(ready, search_picture, 100, 100);
+  auto beach_ball_img = prefetched_picture_ctk(ready, beach_ball_icon, 95, 95);
+  auto download_img = prefetched_picture_ctk(ready, download_picture, 95, 95);
+  auto clock_img = prefetched_picture_ctk(ready, clock_picture, 100, 100);
 
   // 10. The size the first redraw compares against.
   main_label_width = std::stoi(tk::call({"winfo", "width", main_label}));
@@ -173,7 +175,7 @@ void corvane::build_main_window() {
 
   // Picture buttons packed from the left, the picture kept while the bar lives.
   auto add_picture_button = [&](const std::string& icon, const char* name, std::function<void()> action) {
-    auto picture = resize_picture(icon, 32, 32);
+    auto picture = prefetched_photo(ready, icon, 32, 32);
     tool_bar_pictures.push_back(picture);
     const std::string btn = tk::child_path(tool_bar, name);
     auto args = tool_bar_button(btn, tk::make_command(tool_bar, std::move(action)));
@@ -184,6 +186,7 @@ void corvane::build_main_window() {
   };
   add_picture_button(setting_icon, "setting_btn", [this] { settings_window(); });
   add_picture_button(refresh_icon, "refresh_btn", [this] { refresh_config(window, true); });
+  startup_pictures_.reset();
 
   // 15. Redraw on every configure event of the window and its widgets. The
   // command belongs to the canvas, and the binding goes with it.
@@ -201,20 +204,17 @@ void corvane::build_main_window() {
 
 void corvane::start_threads() {
   // The tray first: its first step gives the main window its close action.
-  // Its toolkit starts before any other thread runs (it touches the
-  // environment for a moment), so this waits for that start.
-  std::promise<void> toolkit_started;
-  std::future<void> started = toolkit_started.get_future();
-  std::thread([this, toolkit_started = std::move(toolkit_started)]() mutable {
-    platform::start_tray_toolkit();
-    toolkit_started.set_value();
+  // Its toolkit starts on its own thread; nothing here waits for it.
+  std::thread([this] {
     try {
+      platform::start_tray_toolkit();
       corvane_tray_main();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Exception in the tray thread\n%s\n", e.what());
+      tk::post_to_ui([this] { show_unless_reachable(); });
     }
   }).detach();
-  started.wait();
+  watch_hidden_start();
 
   // The scheduler thread second.
   auto_book_thread = create_auto_book_thread_var();

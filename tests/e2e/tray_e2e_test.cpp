@@ -2,7 +2,8 @@
 // `trayer`): its icon sits in the tray, the close button hides the main
 // window, "打開視窗" brings it back, "退出" ends the process with status 0
 // while a secondary window is open. On a display without a tray host the
-// close button ends the program instead.
+// close button ends the program instead, and a hidden start shows its window
+// after a few seconds; a tray host that comes later still takes the icon.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
@@ -219,6 +220,56 @@ TEST(tray_e2e, without_a_tray_host_closing_the_main_window_ends_the_program) {
   ASSERT_TRUE(main);
   e2e::request_close(main->id);
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
+}
+
+// The grace a hidden start gives a tray host before it shows its window,
+// with room for a slow machine.
+constexpr auto past_the_grace = 8s;
+
+TEST(tray_e2e, a_hidden_start_with_a_tray_host_stays_hidden_in_the_tray) {
+  temp_dir d;
+  const auto started = std::chrono::steady_clock::now();
+  running_program p(d.path(), {CORVANE_BINARY, "--background"});
+  std::optional<x_window> icon;
+  ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); }))
+      << "no icon in the tray; the test needs a tray host (trayer) on the display\n"
+      << p.errors();
+  // Watched until well past the grace: the window never shows.
+  bool ever_shown = false;
+  eventually([&] {
+    ever_shown = ever_shown || !find_windows("Corvane", true).empty() && main_window() &&
+                                   viewable(main_window()->id);
+    return std::chrono::steady_clock::now() - started > past_the_grace;
+  }, past_the_grace + 10s);
+  EXPECT_FALSE(ever_shown) << "the hidden main window was shown although the tray holds the icon";
+  EXPECT_TRUE(p.running());
+}
+
+TEST(tray_e2e, a_hidden_start_without_a_tray_host_shows_the_window_and_a_later_tray_takes_the_icon) {
+  temp_dir server_folder, d, tray_folder;
+  bare_display display(server_folder.path());
+  ASSERT_FALSE(display.name().empty()) << "could not start Xvfb";
+  display_switch use(display.name());
+
+  running_program p(d.path(), {CORVANE_BINARY, "--background"});
+  ASSERT_TRUE(eventually([&] {
+    return fs::exists(d.file("corvane.out")) && p.output().find("[info]背景程式已創建\n") != std::string::npos;
+  })) << p.errors();
+  std::optional<x_window> main;
+  EXPECT_TRUE(eventually([&] { return (main = main_window()) && viewable(main->id); }))
+      << "no tray took the icon, yet the hidden main window stayed out of reach";
+  ASSERT_TRUE(main);
+
+  // A tray host comes: the icon docks, and closing hides the window again.
+  running_program tray(tray_folder.path(), {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                            "pixel", "--width", "200", "--heighttype", "pixel", "--height", "30"});
+  std::optional<x_window> icon;
+  ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); })) << p.errors();
+  e2e::request_close(main->id);
+  EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
+  EXPECT_TRUE(p.running());
+  choose_from_tray_menu(*icon, main->id, 1);
+  EXPECT_TRUE(eventually([&] { return viewable(main->id); })) << "打開視窗 did not show the main window";
 }
 
 }  // namespace

@@ -52,6 +52,25 @@ unsigned code_point_at(const std::string& text, size_t offset, size_t length) {
   return value;
 }
 
+bool all_ascii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+bool well_formed_utf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = utf8_length_at(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 size_t character_index(const std::string& text, size_t offset) {
   size_t count = 0;
   for (size_t i = 0; i < offset; ++i)
@@ -108,6 +127,11 @@ void adopt_user_locale() { setlocale(LC_CTYPE, ""); }
 
 std::string to_locale_charset(const std::string& utf8) {
   const std::string charset = nl_langinfo(CODESET);
+  // The usual cases need no conversion: well-formed UTF-8 in a UTF-8 locale,
+  // plain ASCII in the C locale. (The text written at every start is
+  // hundreds of kilobytes.)
+  if (charset == "UTF-8" && well_formed_utf8(utf8)) return utf8;
+  if (charset == "ANSI_X3.4-1968" && all_ascii(utf8)) return utf8;
   converter cd(charset.c_str());
   std::string out;
   size_t offset = 0;

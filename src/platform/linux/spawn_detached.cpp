@@ -9,9 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/linux/own_environment.h"
 #include "platform/os_error.h"
-
-extern char** environ;
 
 namespace platform::detail {
 
@@ -71,11 +70,12 @@ void spawn_detached(const std::vector<std::string>& argv, bool search_path) {
   pointers.push_back(nullptr);
 
   spawn_attributes attributes;
+  std::vector<char*> environment = environment_for_children();
   pid_t pid = -1;
   // glibc reports a failed exec (ENOENT, EACCES, ENOEXEC ...) as the return
   // value, and its posix_spawn never falls back to running the file with a shell.
-  int rc = search_path ? posix_spawnp(&pid, pointers[0], nullptr, attributes.get(), pointers.data(), environ)
-                       : posix_spawn(&pid, pointers[0], nullptr, attributes.get(), pointers.data(), environ);
+  int rc = search_path ? posix_spawnp(&pid, pointers[0], nullptr, attributes.get(), pointers.data(), environment.data())
+                       : posix_spawn(&pid, pointers[0], nullptr, attributes.get(), pointers.data(), environment.data());
   if (rc != 0) throw os_error_from_errno(rc);
   reap_in_background(pid);
 }
