@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Corvane: cannot take the lock file %s: %s\n", e.lock_file().c_str(), e.what());
       try {
         early_error_box(
-            fmt::format(fmt::runtime("啟動Corvane失敗，無法使用執行鎖定檔 {}\n{}"), e.lock_file(), e.what()));
+            fmt::format(fmt::runtime("啟動Corvane失敗，無法使用執行鎖定檔:\n{}\n{}"), e.lock_file(), e.what()));
       } catch (const std::exception&) {
       }
       return 1;
