@@ -115,7 +115,11 @@ TEST(startup, background_hides_the_main_window_only_for_the_exact_argument) {
     while (find_windows("Corvane").empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(find_windows("Corvane").empty());
-    std::this_thread::sleep_for(1s);
+    // The tray thread's line comes once the event loop runs: the window
+    // would have been shown by then.
+    auto ready = [&] { return hidden.output().find("[info]背景程式已創建\n") != std::string::npos; };
+    while (!ready() && std::chrono::steady_clock::now() < deadline + 20s) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(ready()) << hidden.output() << hidden.errors();
     EXPECT_TRUE(find_windows("Corvane", true).empty());
     EXPECT_TRUE(hidden.running());
   }
