@@ -1,6 +1,8 @@
 // The start-up sequence.
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -60,6 +62,16 @@ int main(int argc, char** argv) {
       early_error_box(
           "啟動Corvane失敗，因為已有Corvane的背景程式在執行。如需打開視窗，請查看系統托盤是否有已開啟的程式並右鍵>打開視窗。您也可以關閉背景程式來釋放執行權限。");
       return 0;
+    } catch (const platform::lock_unavailable& e) {
+      // Not another instance: someone else's file, or a folder the lock
+      // cannot be made in. Silence would leave the user guessing.
+      std::fprintf(stderr, "Corvane: cannot take the lock file %s: %s\n", e.lock_file().c_str(), e.what());
+      try {
+        early_error_box(
+            fmt::format(fmt::runtime("啟動Corvane失敗，無法使用執行鎖定檔:\n{}\n{}"), e.lock_file(), e.what()));
+      } catch (const std::exception&) {
+      }
+      return 1;
     }
     // 5. First start: write the stored images.
     if (!books::path_exists(join_path(root_dir, "assets"))) base64_assets_data::auto_extract(root_dir);

@@ -32,7 +32,7 @@ std::string convert_folder(const fs::path& assets_folder) {
 void auto_convert(const fs::path& root) {
   std::string text = convert_folder(root / "assets");
   fs::create_directory(root / "build");  // an existing folder is used; a file there fails
-  write_file_bytes(root / "build" / "data.txt", platform::to_locale_charset(with_crlf(text)));
+  write_file_bytes(root / "build" / "data.txt", platform::to_locale_text(with_crlf(text)));
 }
 
 void auto_extract(const fs::path& root) { extract_lines(root, data()); }

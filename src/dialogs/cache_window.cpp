@@ -45,20 +45,11 @@ std::shared_ptr<live_label> make_status_label(const std::string& window) {
   return live_label::attach(window, label);
 }
 
-// Writes the log anew in the locale's character set. A text that the
-// character set cannot hold leaves an empty log behind, then fails.
+// Writes the log anew in the locale's character set. Every line is written:
+// a name that is not valid text shows its odd bytes escaped, and a character
+// the character set lacks shows as "?".
 void write_error_log(const std::string& log_file, const std::string& error_log) {
-  std::string bytes;
-  try {
-    bytes = platform::to_locale_charset(error_log);
-  } catch (const std::exception&) {
-    try {
-      platform::write_file_atomically(log_file, "");
-    } catch (const std::exception&) {
-    }
-    throw;
-  }
-  platform::write_file_atomically(log_file, bytes);
+  platform::write_file_atomically(log_file, platform::to_locale_text(error_log));
 }
 
 void report(const copy_result& copied, const std::string& window, const std::string& log_root) {

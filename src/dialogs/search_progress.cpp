@@ -81,6 +81,10 @@ search_window_parts open_search(const search_request& request) {
 
   std::string w = tk::make_toplevel(request.in_window, "搜索模式", "400x150");
   parts.window = w;
+  // However the window goes away (its close box, the quick-search window it
+  // belongs to, the program's end), the walk stops at its next folder and
+  // its hits are dropped; a walk that ended first has already handed them on.
+  tk::on_destroy(w, [run] { run->end_event.set(); });
   tk::call({"wm", "resizable", w, "0", "0"});
   set_window_icon(w, request.icon_file);
   tk::call({"grab", "set", w});

@@ -1,9 +1,15 @@
 #pragma once
-// One lock per program file: a lock file in the temporary directory whose name
-// is formed from the program's full path. Held until the process ends; a lock
-// left by an ended instance never counts.
+// One lock per program file: a lock file named from the program's full path,
+// in the user's own runtime folder ($XDG_RUNTIME_DIR) when there is one, else
+// in the temporary directory. Held until the process ends; a lock left by an
+// ended instance never counts.
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
+
+#include "platform/os_error.h"
 
 namespace platform {
 
@@ -13,9 +19,23 @@ class lock_held_by_another : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when the lock cannot be taken for any other reason: the file cannot
+// be made or opened, or it is not a file of this user's (one that someone
+// else placed where the lock goes). what() is the reason; lock_file() names
+// the file.
+class lock_unavailable : public os_error {
+ public:
+  lock_unavailable(int number, const std::string& text, std::string lock_file)
+      : os_error(number, text), lock_file_(std::move(lock_file)) {}
+  const std::string& lock_file() const { return lock_file_; }
+
+ private:
+  std::string lock_file_;
+};
+
 class instance_lock {
  public:
-  // Throws lock_held_by_another, or os_error for any other failure.
+  // Throws lock_held_by_another or lock_unavailable.
   static instance_lock acquire(const std::string& program_path);
   instance_lock(instance_lock&& other) noexcept;
   instance_lock& operator=(instance_lock&&) = delete;
@@ -27,6 +47,10 @@ class instance_lock {
   int fd_ = -1;
   std::string lock_file_;
 };
+
+// Where user `user`'s instance of the program at `program_path` keeps its
+// lock, as the environment stands now.
+std::string instance_lock_file(const std::string& program_path, uid_t user = geteuid());
 
 // The full path of the running program file (/proc/self/exe on Linux).
 std::string program_file_path();

@@ -2,6 +2,7 @@
 // Text files that the program writes "in the system's code page": on Linux the
 // locale's character set.
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,9 +12,18 @@ namespace platform {
 void adopt_user_locale();
 
 // Converts UTF-8 text to the character set of the current LC_CTYPE locale
-// (nl_langinfo(CODESET)); it never changes the locale itself. Throws
-// std::runtime_error naming the character when one cannot be represented (in
-// the "C" locale every non-ASCII character), or when the text is not UTF-8.
-std::string to_locale_charset(const std::string& utf8);
+// (nl_langinfo(CODESET)); it never changes the locale itself, and it never
+// fails, so one odd name cannot cost a file all its other lines:
+// - a byte that is not part of valid UTF-8 (a file name in another encoding)
+//   becomes the four characters \xNN, NN its value in lower-case hex;
+// - a character the character set cannot hold becomes "?";
+// - where the character set is plain ASCII (the "C" and "POSIX" locales) the
+//   text is written in UTF-8, as file names are shown in the toolkit, since
+//   the program's own texts are Chinese.
+std::string to_locale_text(std::string_view utf8);
+
+// The same steps apart from the conversion: the text with every byte that is
+// not valid UTF-8 written as \xNN (valid UTF-8 is kept as it is).
+std::string escape_invalid_utf8(std::string_view text);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "base64_assets_data/asset_line.h"
 #include "base64_assets_data/asset_walk.h"
 #include "base64_assets_data/base64.h"
+#include "support/compiled_locale.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -204,6 +205,25 @@ TEST(StoredAssets, AMissingOrUnlistableAssetsFolderGivesAnEmptyText) {
   EXPECT_EQ(assets::convert_folder(root / "assets"), "");
   assets::auto_convert(root);
   EXPECT_EQ(file_text(root / "build" / "data.txt"), "");
+}
+
+// A name that is not valid UTF-8 or not ASCII never stops the start: its odd
+// bytes are escaped and, in the plain-ASCII "C" locale, the text is UTF-8.
+TEST(StoredAssets, DataTextWritesEveryNameInAnyLocale) {
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    scoped_ctype ctype(locale);
+    ASSERT_TRUE(ctype.ok());
+    temp_dir dir;
+    const fs::path root = dir.path();
+    fs::create_directory(root / "assets");
+    write_bytes((root / "assets" / "odd\xff.png").string(), "1");
+    write_bytes((root / "assets" / "書.png").string(), "foo");
+    assets::auto_convert(root);
+    EXPECT_EQ(file_text(root / "build" / "data.txt"),
+              "odd\\xff_png = \"MQ==\"\r\n"
+              "書_png = \"Zm9v\"\r\n");
+  }
 }
 
 TEST(StoredAssets, ConvertingOverwritesTheOldDataText) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "corvane.h"
 #include "dialogs/search_cache_support.h"
 #include "dialogs/temp_tree.h"
+#include "support/compiled_locale.h"
 #include "support/gui_fixture.h"
 #include "tk/call.h"
 
@@ -185,8 +187,6 @@ TEST_F(cache_window_test, ALogThatCannotBeWrittenIsReported) {
     std::string expected_start;
   };
   const std::vector<row> rows = {
-      // In the "C" locale the log's Chinese text has no bytes: the log is left empty.
-      {"unrepresentable text", "C", false, "儲存日誌失敗! "},
       // "logs" cannot be made because a file holds its name.
       {"logs is a file", "C.UTF-8", true, "儲存日誌失敗! [Errno 17] File exists"},
   };
@@ -210,8 +210,58 @@ TEST_F(cache_window_test, ALogThatCannotBeWrittenIsReported) {
     EXPECT_EQ(got[1].title, "錯誤");
     EXPECT_EQ(got[1].text.substr(0, r.expected_start.size()), r.expected_start) << got[1].text;
     EXPECT_FALSE(exists(parts.window));
-    if (!r.logs_is_a_file) EXPECT_EQ(read_file(log_file()), "");
     std::filesystem::remove_all(join_path(root_dir, "logs"));
+  }
+}
+
+// One odd name never costs the log its other lines: bytes that are not UTF-8
+// are written escaped, a character the locale's set lacks as "?", and the
+// "C" locale, whose set is plain ASCII, gets UTF-8.
+TEST_F(cache_window_test, TheLogHoldsEveryLineWhateverTheNamesAndTheLocale) {
+  struct row {
+    const char* locale;  // installed, or a charmap to build one from
+    bool compiled;
+    std::string failed, error, chinese_name, emoji;  // how the log spells them
+  };
+  const std::vector<row> rows = {
+      {"C", false, "無法移動檔案", "錯誤", "排程", "😀"},
+      {"C.UTF-8", false, "無法移動檔案", "錯誤", "排程", "😀"},
+      {"BIG5", true, "\xb5\x4c\xaa\x6b\xb2\xbe\xb0\xca\xc0\xc9\xae\xd7", "\xbf\xf9\xbb\x7e", "\xb1\xc6\xb5\x7b", "?"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.locale);
+    std::optional<scoped_ctype> ctype =
+        r.compiled ? scoped_ctype::compiled(r.locale) : std::optional<scoped_ctype>(std::in_place, r.locale);
+    ASSERT_TRUE(ctype && ctype->ok());
+    std::filesystem::remove_all(join_path(root_dir, "logs"));
+    std::filesystem::remove_all(cache("MyBook"));
+    temp_tree tree;
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"plain.txt", "plain.txt"},
+        {"odd\xff\xfe.txt", "odd\\xff\\xfe.txt"},
+        {"排程.txt", r.chinese_name + ".txt"},
+        {"😀.txt", r.emoji + ".txt"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [name, shown] : names) {
+      tree.file("MyBook/" + name);
+      // A folder where the copy must go: every file fails.
+      std::filesystem::create_directories(cache("MyBook/" + name));
+      expected.push_back(r.failed + " " + tree.path("MyBook") + "/" + shown + " " + r.error +
+                         ": [Errno 21] Is a directory: '" + cache("MyBook") + "/" + shown + "'\r\n");
+    }
+    boxes->clear();
+    open_with(tree.path("MyBook"));
+    run_copy();
+    EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{some_failed, see_log}));
+    // The lines come in the order of the folder listing.
+    std::string log = read_file(log_file());
+    for (const std::string& line : expected) {
+      size_t at = log.find(line);
+      EXPECT_NE(at, std::string::npos) << line << "\nin\n" << log;
+      if (at != std::string::npos) log.erase(at, line.size());
+    }
+    EXPECT_EQ(log, "") << "lines the log should not hold";
   }
 }
 

@@ -2,7 +2,13 @@
 // results list of the window that asked, and registering what was found.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -194,6 +200,124 @@ TEST_F(quick_search_search_test, ClosingDuringTheWaitEndsTheSearchWithoutAWalk) 
   EXPECT_TRUE(tk::get_list_var(parts.results_variable).empty());
   EXPECT_TRUE(exists(parts.window));
 }
+
+// The console as a pipe that the test reads when it chooses: while it does
+// not read, the walk cannot get further than a few lines, so "mid-walk" is a
+// state the test holds, not a moment it hopes to hit.
+class console_pipe {
+ public:
+  console_pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe");
+    read_end_ = ends[0];
+    fcntl(ends[1], F_SETFL, 0);  // the writer blocks when the pipe is full
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    std::fflush(stdout);
+    saved_ = dup(1);
+    dup2(ends[1], 1);
+    close(ends[1]);
+  }
+  ~console_pipe() { restore(); }
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+    saved_ = -1;
+  }
+  // Takes what the pipe holds, without waiting: one read, so that a writer
+  // refilling it all the while cannot carry the test along with it.
+  const std::string& read_available() {
+    char buffer[65536];
+    ssize_t n = read(read_end_, buffer, sizeof buffer);
+    if (n > 0) text_.append(buffer, static_cast<size_t>(n));
+    return text_;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  int read_end_ = -1;
+  int saved_ = -1;
+  std::string text_;
+};
+
+enum class close_way { progress_close_box, quick_search_window, main_window };
+
+class quick_search_close_test : public quick_search_search_test,
+                                public ::testing::WithParamInterface<close_way> {};
+
+TEST_P(quick_search_close_test, ClosingMidWalkStopsAtTheNextFolderAndDropsTheHits) {
+  temp_tree tree;
+  const std::string filler(100, 'f');
+  const int folders = 12, files_per_folder = 40;
+  for (int f = 0; f < folders; ++f) {
+    const std::string folder = "F" + std::to_string(f);
+    tree.file(folder + "/reader.exe");
+    for (int i = 0; i < files_per_folder; ++i) tree.file(folder + "/" + filler + std::to_string(i) + ".txt");
+  }
+  quick_search_parts parts = open_with(tree.path());
+  add_names(parts, {"reader"});
+
+  console_pipe console;
+  std::string progress = start_search(parts);
+  // Read until three folders have begun: the first two are complete, and
+  // their hits were found. Then stop reading: the walk stalls on the pipe.
+  auto folders_begun = [&] {
+    std::set<std::string> seen;
+    for (const std::string& line : lines_of(console.read_available()))
+      if (line.starts_with(tree.path() + "/F")) seen.insert(line.substr(0, line.find('/', tree.path().size() + 1)));
+    return seen.size() >= 3;
+  };
+  ASSERT_TRUE(pump_until(folders_begun, 60s));
+  EXPECT_TRUE(exists(progress));
+
+  switch (GetParam()) {
+    case close_way::progress_close_box:
+      tk::call({tk::call({"wm", "protocol", progress, "WM_DELETE_WINDOW"})});
+      break;
+    case close_way::quick_search_window:
+      tk::call({"destroy", parts.window});
+      break;
+    case close_way::main_window:
+      tk::call({"destroy", "."});
+      break;
+  }
+  if (GetParam() != close_way::main_window) EXPECT_FALSE(exists(progress));
+  const std::string stop_line = "[info] 搜索執行緒中止!\n";
+  // A walk that was not stopped ends by handing its hits to the list.
+  pump_until(
+      [&] {
+        return console.read_available().find(stop_line) != std::string::npos ||
+               !tk::get_list_var(parts.results_variable).empty();
+      },
+      60s);
+  const bool stopped = console.text().find(stop_line) != std::string::npos;
+  console.restore();
+  ASSERT_TRUE(stopped) << console.text().size() << " bytes on the console, no stop";
+
+  // The stop line ends the console, the walk got no further than the folder
+  // it was in, and the hits found before the close are dropped.
+  const std::string& text = console.text();
+  EXPECT_TRUE(text.ends_with(stop_line));
+  EXPECT_LT(lines_of(text).size(), static_cast<size_t>(folders * (files_per_folder + 1)) / 2) << [&] {
+    std::string order;
+    for (const std::string& line : lines_of(text)) order += line.substr(tree.path().size(), 5) + " ";
+    return order;
+  }();
+  EXPECT_TRUE(tk::get_list_var(parts.results_variable).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayTheWindowGoes, quick_search_close_test,
+                         ::testing::Values(close_way::progress_close_box, close_way::quick_search_window,
+                                           close_way::main_window),
+                         [](const ::testing::TestParamInfo<close_way>& info) {
+                           switch (info.param) {
+                             case close_way::progress_close_box: return std::string("its_close_box");
+                             case close_way::quick_search_window: return std::string("the_quick_search_window");
+                             case close_way::main_window: return std::string("the_main_window");
+                           }
+                           return std::string();
+                         });
 
 TEST_F(quick_search_search_test, AnUnreadableIconEndsTheOpeningBeforeAnySearch) {
   temp_tree tree;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/keymap.h"
 #include "support/program_runner.h"
 
 namespace e2e {
@@ -219,11 +220,10 @@ inline void click(const x_window& w, const std::optional<x_window>& clip = std::
 }
 
 // Gives the top-level the keyboard focus, then types. xdotool reads its text
-// in the locale it runs in, so UTF-8 is named. It types a character missing
-// from the keymap by remapping a spare key, and a remap left from an earlier
-// run makes it drop such characters: the display's keymap is reloaded first.
+// in the locale it runs in, so UTF-8 is named. Characters missing from the
+// keymap get keys of their own first, so xdotool never remaps a key mid-type.
 inline void type_into(const x_window& top, const std::string& text) {
-  run_and_read({"setxkbmap"});
+  ASSERT_TRUE(test_support::map_keys_for(text));
   run_and_read({"xdotool", "windowfocus", "--sync", std::to_string(top.id)});
   run_and_read({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--delay", "30", text});
 }

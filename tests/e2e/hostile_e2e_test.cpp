@@ -19,6 +19,7 @@
 #include "dialogs/book_entry_window_support.h"
 #include "dialogs/edit_book_window.h"
 #include "support/gui_fixture.h"
+#include "support/keymap.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 #include "tk/call.h"
@@ -137,9 +138,17 @@ TEST(hostile_e2e, a_100000_book_config_ini_starts_without_a_box_and_stays_unchan
   std::cout << "note: the main window came after "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
             << " s (first start: pictures written too)\n";
-  std::this_thread::sleep_for(1s);
+  // The tray thread's line comes once the event loop runs, after every box
+  // the start could show.
+  const auto ready_until = std::chrono::steady_clock::now() + 60s;
+  auto settled = [&] {
+    return p.output().find("[info]背景程式已創建\n") != std::string::npos || !find_windows("錯誤", true).empty() ||
+           !find_windows("警告", true).empty();
+  };
+  while (!settled() && std::chrono::steady_clock::now() < ready_until) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(find_windows("錯誤", true).empty());
   EXPECT_TRUE(find_windows("警告", true).empty());
+  EXPECT_NE(p.output().find("[info]背景程式已創建\n"), std::string::npos) << p.output();
   EXPECT_TRUE(p.running());
   EXPECT_EQ(read_bytes(d.file("config.ini")), text);
   EXPECT_NE(p.output().find("[info]加載配置檔案"), std::string::npos);
@@ -159,6 +168,7 @@ class typed_text_test : public gui_test {
     tk::call({"raise", view});
     tk::call({"focus", "-force", text_box});
     ASSERT_TRUE(pump_until([&] { return tk::call({"focus"}) == text_box; }));
+    ASSERT_TRUE(test_support::map_keys_for(text));
     std::atomic<bool> done{false};
     std::thread typist([&] {
       // A keymap left with xdotool's remaps of an earlier run drops the
@@ -170,7 +180,8 @@ class typed_text_test : public gui_test {
     });
     pump_until([&] { return done.load(); }, 60s);
     typist.join();
-    pump_for(300ms);
+    // The last keys may still be on their way.
+    pump_until([&] { return tk::call({text_box, "get", "1.0", "end-1c"}) == text; }, 10s);
   }
 };
 

@@ -100,8 +100,11 @@ void click(int x, int y) {
 
 
 // Opens the icon's menu with a click and picks the item at `position` (1 =
-// first) with the keyboard.
-void choose_from_tray_menu(const x_window& icon, unsigned long main, int position) {
+// first) with the keyboard, until `done` holds. A menu that has appeared may
+// not take keys yet on a busy machine; keys it missed leave it open, or
+// closed with nothing chosen, and the choice is made again.
+void choose_from_tray_menu(const x_window& icon, unsigned long main, int position,
+                           const std::function<bool()>& done) {
   auto menu_is_open = [&] {
     for (const auto& id : find_windows("Corvane", true)) {
       unsigned long w = std::stoul(id);
@@ -109,12 +112,18 @@ void choose_from_tray_menu(const x_window& icon, unsigned long main, int positio
     }
     return false;
   };
-  click(icon.x + icon.width / 2, icon.y + icon.height / 2);
-  ASSERT_TRUE(eventually(menu_is_open, 10s)) << "the tray menu did not open";
-  std::vector<std::string> keys{"xdotool", "key"};
-  for (int i = 0; i < position; ++i) keys.push_back("Down");
-  keys.push_back("Return");
-  run_and_read(keys);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!menu_is_open()) {
+      click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+      if (!eventually(menu_is_open, 10s)) continue;
+    }
+    std::vector<std::string> keys{"xdotool", "key"};
+    for (int i = 0; i < position; ++i) keys.push_back("Down");
+    keys.push_back("Return");
+    run_and_read(keys);
+    if (eventually(done, 10s)) return;
+  }
+  ADD_FAILURE() << "the tray menu's item " << position << " did not take effect";
 }
 
 TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
@@ -154,15 +163,14 @@ TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
   EXPECT_TRUE(p.running());
 
   // "打開視窗" brings it back.
-  choose_from_tray_menu(*icon, main->id, 1);
-  EXPECT_TRUE(eventually([&] { return viewable(main->id); })) << "打開視窗 did not show the main window";
+  choose_from_tray_menu(*icon, main->id, 1, [&] { return viewable(main->id); });
   EXPECT_TRUE(viewable(about));
 
   // Hidden again, then "退出" with the About window open: the process ends with 0.
   e2e::request_close(main->id);
   ASSERT_TRUE(eventually([&] { return !viewable(main->id); }));
   ASSERT_TRUE(viewable(about));
-  choose_from_tray_menu(*icon, main->id, 3);
+  choose_from_tray_menu(*icon, main->id, 3, [&] { return !p.running(); });
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
 }
 

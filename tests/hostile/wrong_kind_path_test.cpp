@@ -3,8 +3,14 @@
 // folder (with what it holds) nor the file is removed or changed.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -24,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace hostile;
+
+using hostile_test_kinds = hostile::hostile_test;
 
 class config_folder_test : public hostile::hostile_test {
  protected:
@@ -121,6 +129,71 @@ TEST_F(config_folder_test, the_book_windows_stop_where_the_file_is_needed_and_wr
                                                        {"error", "錯誤", folder_box},
                                                        {"error", "錯誤", folder_box}}));
   expect_folder_untouched();
+}
+
+// Something that is not a regular file at config.ini: it is refused at once,
+// never opened to wait on (a FIFO with no writer) or read without end
+// (/dev/zero), and stays as it was. A link to a regular file is a file.
+TEST_F(hostile_test_kinds, special_files_are_refused_without_waiting_and_stay_as_they_are) {
+  struct row {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string kind;  // how the failure names it; empty: it loads
+  };
+  const std::vector<row> rows = {
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }, "a FIFO"},
+      {"a link to a FIFO",
+       [this](const std::string& at) {
+         ASSERT_EQ(mkfifo(dir->file("pipe").c_str(), 0644), 0);
+         fs::create_symlink(dir->file("pipe"), at);
+       },
+       "a FIFO"},
+      {"a socket",
+       [](const std::string& at) {
+         int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(at.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, at.c_str(), at.size() + 1);
+         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(s);
+       },
+       "a socket"},
+      {"a link to a device without end", [](const std::string& at) { fs::create_symlink("/dev/zero", at); },
+       "a character device"},
+      {"a link to a regular file",
+       [this](const std::string& at) {
+         write_bytes(dir->file("real.ini"), hostile::crlf_lines({hostile::book_line_of("A", "/a")}));
+         fs::create_symlink(dir->file("real.ini"), at);
+       },
+       ""},
+  };
+  corvane& p = make_program();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove(config);
+    fs::remove(dir->file("pipe"));
+    r.make(config);
+    const fs::file_type before = fs::symlink_status(config).type();
+    if (r.kind.empty()) {
+      p.load_config();
+      EXPECT_EQ(names(), strings{"A"});
+      continue;
+    }
+    try {
+      p.load_config();
+      ADD_FAILURE() << "loaded";
+    } catch (const platform::os_error& e) {
+      EXPECT_EQ(e.number(), EINVAL);
+      EXPECT_EQ(std::string(e.what()), "[Errno 22] Not a regular file: '" + config + "' is " + r.kind);
+    }
+    EXPECT_THROW(p.refresh_config(p.window, true), platform::os_error);
+    EXPECT_THROW(p.write_new_line_to_config("SetToolBarColor>{\"#000000\"}"), platform::os_error);
+    EXPECT_THROW(p.delete_book("A", "/a"), platform::os_error);
+    EXPECT_NO_THROW(p.create_config());
+    EXPECT_EQ(fs::symlink_status(config).type(), before);
+  }
+  EXPECT_TRUE(boxes->boxes().empty());
 }
 
 class assets_file_test : public hostile::hostile_test {

@@ -3,14 +3,17 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/record_run_log.h"
 #include "platform/scratch_folder.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -60,6 +64,7 @@ class InstanceLock : public ::testing::Test {
  protected:
   scratch_folder scratch;
   scoped_env tmpdir{"TMPDIR", scratch.path()};
+  scoped_env no_runtime_folder{"XDG_RUNTIME_DIR", std::nullopt};
   std::string program = scratch / "copy one/Corvane";
 };
 
@@ -161,11 +166,118 @@ TEST_F(InstanceLock, AStartedBookDoesNotInheritTheLock) {
   kill(static_cast<pid_t>(records[0].pid), SIGKILL);
 }
 
-TEST_F(InstanceLock, AFileInPlaceOfTheTemporaryDirectoryIsAnOsError) {
+TEST_F(InstanceLock, AFileInPlaceOfTheTemporaryDirectoryIsAnOsErrorNamingTheLockFile) {
   platform_test::write_file(scratch / "not a folder", "x");
   scoped_env bad_tmpdir("TMPDIR", scratch / "not a folder");
 
-  EXPECT_THROW(instance_lock::acquire(program), platform::os_error);
+  try {
+    instance_lock::acquire(program);
+    ADD_FAILURE() << "took a lock in a file";
+  } catch (const platform::lock_unavailable& e) {
+    EXPECT_EQ(e.number(), ENOTDIR);
+    EXPECT_EQ(e.lock_file(), platform::instance_lock_file(program));
+    EXPECT_TRUE(e.lock_file().starts_with(scratch / "not a folder/")) << e.lock_file();
+  }
+}
+
+// The user's own runtime folder holds the lock only when nobody else can
+// reach into it; otherwise the temporary folder does.
+TEST_F(InstanceLock, TheLockGoesIntoThePrivateRuntimeFolderWhenThereIsOne) {
+  const test_support::unprivileged_user other = test_support::nobody();
+  struct row {
+    const char* name;
+    std::string runtime;  // XDG_RUNTIME_DIR
+    std::filesystem::perms mode;
+    bool someone_elses;
+    bool used;
+  };
+  namespace fsp = std::filesystem;
+  const std::vector<row> rows = {
+      {"private", scratch / "run", fsp::perms::owner_all, false, true},
+      {"open to the group", scratch / "run-group", fsp::perms::owner_all | fsp::perms::group_exec, false, false},
+      {"open to all", scratch / "run-all", fsp::perms::all, false, false},
+      {"another user's", scratch / "run-other", fsp::perms::owner_all, true, false},
+      {"relative", "run", fsp::perms::owner_all, false, false},
+      {"missing", scratch / "missing", fsp::perms::none, false, false},
+      {"empty", "", fsp::perms::none, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.mode != fsp::perms::none) {
+      std::filesystem::create_directories(r.runtime.starts_with('/') ? r.runtime : scratch / r.runtime);
+      std::filesystem::permissions(r.runtime.starts_with('/') ? r.runtime : scratch / r.runtime, r.mode);
+      if (r.someone_elses) ASSERT_EQ(chown(r.runtime.c_str(), other.uid, other.gid), 0);
+    }
+    platform_test::scoped_cwd in_scratch(scratch.path());
+    scoped_env runtime("XDG_RUNTIME_DIR", r.runtime);
+    const std::string expected_folder = r.used ? r.runtime : scratch.path();
+
+    instance_lock lock = instance_lock::acquire(program);
+    EXPECT_EQ(std::filesystem::path(lock.lock_file()).parent_path(), std::filesystem::path(expected_folder));
+    EXPECT_EQ(lock.lock_file(), platform::instance_lock_file(program));
+    EXPECT_EQ(acquire_in_other_process(program), held_by_another);
+  }
+}
+
+// Something another user placed where this user's lock goes: every start is
+// refused with its own failure that names the file, and the file is left as
+// it was. Run as an unprivileged user, for whom modes count.
+TEST_F(InstanceLock, AForeignLockFileIsRefusedNamingTheFile) {
+  enum outcome { took = 20, held = 21, unavailable_named = 22, unavailable_unnamed = 23 };
+  const test_support::unprivileged_user user = test_support::nobody();
+  // Open to all without the sticky bit, so that the kernel's protection of
+  // sticky folders does not refuse the open before the lock's own checks.
+  std::filesystem::permissions(scratch.path(), std::filesystem::perms::all);
+  const std::string lock_file = platform::instance_lock_file(program, user.uid);
+  ASSERT_TRUE(lock_file.starts_with(scratch.path() + "/")) << lock_file;
+
+  struct row {
+    const char* name;
+    std::function<void()> place;
+  };
+  const std::vector<row> rows = {
+      {"a file only its owner may write",
+       [&] {
+         platform_test::write_file(lock_file, "mine");
+         chmod(lock_file.c_str(), 0644);
+       }},
+      {"a file anyone may write",
+       [&] {
+         platform_test::write_file(lock_file, "mine");
+         chmod(lock_file.c_str(), 0666);
+       }},
+      {"a FIFO anyone may open", [&] { ASSERT_EQ(mkfifo(lock_file.c_str(), 0666), 0); }},
+      {"a link to a file of the victim's",
+       [&] { ASSERT_EQ(symlink((scratch / "elsewhere").c_str(), lock_file.c_str()), 0); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(lock_file);
+    r.place();
+    const auto before = std::filesystem::symlink_status(lock_file).type();
+
+    int result = test_support::run_as_nobody([&] {
+      try {
+        instance_lock lock = instance_lock::acquire(program);
+        return int(took);
+      } catch (const platform::lock_held_by_another&) {
+        return int(held);
+      } catch (const platform::lock_unavailable& e) {
+        return e.lock_file() == lock_file && std::string(e.what()).starts_with("[Errno ") ? int(unavailable_named)
+                                                                                           : int(unavailable_unnamed);
+      }
+    });
+    EXPECT_EQ(result, unavailable_named);
+    EXPECT_EQ(std::filesystem::symlink_status(lock_file).type(), before);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "elsewhere"));
+  }
+  // Once the foreign file is gone, the user takes the lock again.
+  std::filesystem::remove(lock_file);
+  EXPECT_EQ(test_support::run_as_nobody([&] {
+              instance_lock lock = instance_lock::acquire(program);
+              return lock.lock_file() == lock_file ? int(took) : 0;
+            }),
+            took);
 }
 
 TEST(ProgramFilePath, IsTheFullPathOfTheRunningExecutable) {

@@ -1,79 +1,66 @@
-// Text for the "system code page": the locale's character set, and a clear
-// refusal for a character that set cannot hold.
+// Text for the "system code page": the locale's character set; every line is
+// written whatever it holds, odd bytes escaped and missing characters marked.
 #include "platform/locale_text.h"
 
 #include <langinfo.h>
-#include <locale.h>
 
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/scratch_folder.h"
+#include "support/compiled_locale.h"
 
 namespace {
 
-// Switches LC_CTYPE for one test and restores the one before.
-class scoped_ctype {
- public:
-  explicit scoped_ctype(const char* name) : old_(setlocale(LC_CTYPE, nullptr)) {
-    ok_ = setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~scoped_ctype() { setlocale(LC_CTYPE, old_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string old_;
-  bool ok_ = false;
+struct row {
+  const char* name;
+  std::string text;
+  std::string expected;
 };
 
-const std::string chinese = "排程 書籍 abc\r\n";
-
-TEST(ToLocaleCharset, KeepsTextInAUtf8Locale) {
-  scoped_ctype utf8("C.UTF-8");
-  ASSERT_TRUE(utf8.ok());
-
-  EXPECT_EQ(platform::to_locale_charset(chinese), chinese);
-  EXPECT_EQ(platform::to_locale_charset(""), "");
-}
-
-TEST(ToLocaleCharset, AsciiPassesInTheCLocale) {
-  scoped_ctype c("C");
-  ASSERT_TRUE(c.ok());
-
-  EXPECT_EQ(platform::to_locale_charset("build/data.txt line\r\n"), "build/data.txt line\r\n");
-}
-
-TEST(ToLocaleCharset, TheCLocaleRefusesChineseNamingTheCharacter) {
-  scoped_ctype c("C");
-  ASSERT_TRUE(c.ok());
-
-  try {
-    platform::to_locale_charset("ab排程");
-    FAIL() << "converted";
-  } catch (const std::runtime_error& error) {
-    const std::string text = error.what();
-    EXPECT_NE(text.find("'排'"), std::string::npos) << text;
-    EXPECT_NE(text.find("U+6392"), std::string::npos) << text;
-    EXPECT_NE(text.find("position 2"), std::string::npos) << text;
-    EXPECT_NE(text.find(nl_langinfo(CODESET)), std::string::npos) << text;
+void expect_rows(const std::vector<row>& rows) {
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(platform::to_locale_text(r.text), r.expected);
   }
 }
 
-TEST(ToLocaleCharset, TextThatIsNotUtf8IsRefused) {
-  scoped_ctype utf8("C.UTF-8");
-  ASSERT_TRUE(utf8.ok());
+// Bytes that are not UTF-8 read the same in every locale.
+const std::vector<row> odd_bytes = {
+    {"a lone high byte", "book\xff.exe", "book\\xff.exe"},
+    {"a Latin-1 name", "caf\xe9", "caf\\xe9"},
+    {"a cut-off sequence", "\xe6\x8e", "\\xe6\\x8e"},
+    {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+    {"a surrogate", "a\xed\xa0\x80", "a\\xed\\xa0\\x80"},
+    {"a backslash stays one", "C:\\x", "C:\\x"},
+};
 
-  const std::string broken[] = {"ab\xff", "\xe6\x8e", "\xc0\xaf", "a\xed\xa0\x80"};
-  for (const std::string& text : broken) {
-    try {
-      platform::to_locale_charset(text);
-      ADD_FAILURE() << "converted";
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find("not valid UTF-8"), std::string::npos) << error.what();
-    }
+TEST(ToLocaleText, Utf8AndTheCLocaleBothWriteUtf8) {
+  for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    scoped_ctype ctype(locale);
+    ASSERT_TRUE(ctype.ok());
+    expect_rows({
+        {"Chinese", "無法移動檔案 排程 abc\r\n", "無法移動檔案 排程 abc\r\n"},
+        {"beyond the BMP", "😀", "😀"},
+        {"empty", "", ""},
+    });
+    expect_rows(odd_bytes);
   }
+}
+
+TEST(ToLocaleText, ALegacyCharacterSetMarksWhatItLacks) {
+  std::optional<scoped_ctype> big5 = scoped_ctype::compiled("BIG5");
+  ASSERT_TRUE(big5 && big5->ok()) << "localedef could not make a BIG5 locale";
+  ASSERT_STREQ(nl_langinfo(CODESET), "BIG5");
+  expect_rows({
+      {"Chinese in BIG5", "排程abc\r\n", "\xb1\xc6\xb5\x7b" "abc\r\n"},
+      {"missing characters", "a😀b€é", "a?b\xa3\xe1?"},
+      {"odd bytes and Chinese", "\xff排", "\\xff\xb1\xc6"},
+  });
+  expect_rows(odd_bytes);
 }
 
 TEST(AdoptUserLocale, TakesTheCharacterSetFromTheEnvironment) {
@@ -84,7 +71,6 @@ TEST(AdoptUserLocale, TakesTheCharacterSetFromTheEnvironment) {
   platform::adopt_user_locale();
 
   EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
-  EXPECT_EQ(platform::to_locale_charset(chinese), chinese);
 }
 
 }  // namespace

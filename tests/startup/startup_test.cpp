@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,10 @@
 #include <thread>
 
 #include "books/config_text.h"
+#include "platform/instance_lock.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -111,7 +115,11 @@ TEST(startup, background_hides_the_main_window_only_for_the_exact_argument) {
     while (find_windows("Corvane").empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(find_windows("Corvane").empty());
-    std::this_thread::sleep_for(1s);
+    // The tray thread's line comes once the event loop runs: the window
+    // would have been shown by then.
+    auto ready = [&] { return hidden.output().find("[info]背景程式已創建\n") != std::string::npos; };
+    while (!ready() && std::chrono::steady_clock::now() < deadline + 20s) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(ready()) << hidden.output() << hidden.errors();
     EXPECT_TRUE(find_windows("Corvane", true).empty());
     EXPECT_TRUE(hidden.running());
   }
@@ -137,6 +145,49 @@ TEST(startup, failures_before_the_object_exits_1_without_a_window) {
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(1));
   EXPECT_FALSE(p.errors().empty());
   EXPECT_FALSE(fs::exists(d.file("config.ini")));
+}
+
+// Another user's file where the lock goes: the start is refused with a box
+// naming the file, then ends; the file stays. Run as an unprivileged user,
+// since for root the file's mode would mean nothing.
+TEST(startup, a_foreign_lock_file_is_reported_in_a_box_naming_it) {
+  temp_dir folder, shared_tmp;
+  fs::permissions(folder.path(), fs::perms::all);
+  fs::permissions(shared_tmp.path(), fs::perms::all | fs::perms::sticky_bit);  // like /tmp
+  const char* old_tmpdir = getenv("TMPDIR");
+  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+  setenv("TMPDIR", shared_tmp.path().c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  const test_support::unprivileged_user user = test_support::nobody();
+  const std::string lock_file = platform::instance_lock_file(fs::canonical(CORVANE_BINARY).string(), user.uid);
+  write_bytes(lock_file, "");  // root's own, mode 0644
+  fs::permissions(lock_file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+
+  running_program p(folder.path(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
+                                    "--regid=" + std::to_string(user.gid), "--clear-groups", CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("錯誤", 20s)) << p.errors();
+  EXPECT_NE(p.errors().find(lock_file), std::string::npos) << p.errors();
+  EXPECT_NE(p.errors().find("Permission denied"), std::string::npos) << p.errors();
+  EXPECT_TRUE(find_windows("Corvane").empty());
+  answer_box("錯誤");
+  EXPECT_EQ(p.wait_exit(10s), std::optional<int>(1));
+  EXPECT_EQ(read_bytes(lock_file), "");
+  EXPECT_FALSE(fs::exists(folder.file("config.ini")));
+  if (old_tmpdir) setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  else unsetenv("TMPDIR");
+}
+
+// A FIFO named config.ini: the start does not wait for a writer; it ends
+// with the start-failure box, as for a folder of that name.
+TEST(startup, a_config_ini_that_is_a_fifo_ends_the_start_with_the_box) {
+  temp_dir d;
+  ASSERT_EQ(mkfifo(d.file("config.ini").c_str(), 0644), 0);
+  running_program p(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("錯誤", 20s)) << p.errors();
+  answer_box("錯誤");
+  EXPECT_EQ(p.wait_exit(10s), std::optional<int>(0));
+  EXPECT_TRUE(fs::is_fifo(d.file("config.ini")));
 }
 
 }  // namespace

@@ -19,7 +19,13 @@ void gui_test::SetUp() {
 
 void gui_test::TearDown() {
   // Windows of this test go with it, so tests run alone or in one process alike.
-  if (tk::interp_exists() && tk::call({"winfo", "exists", "."}) == "1") {
+  // A test that destroyed the main window (the program's end) left nothing.
+  bool main_window_left = false;
+  try {
+    main_window_left = tk::interp_exists() && tk::call({"winfo", "exists", "."}) == "1";
+  } catch (const tk::error&) {
+  }
+  if (main_window_left) {
     for (const auto& w : tk::split_list(tk::call({"winfo", "children", "."}))) {
       try {
         tk::call({"destroy", w});

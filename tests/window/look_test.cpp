@@ -182,7 +182,6 @@ TEST_F(look, failed_picture_keeps_the_old_one_and_is_not_retried_at_that_size) {
   p->main_label_background_path = dir->file("wall.png");
   tk::call({"wm", "geometry", ".", "1280x800"});
   ASSERT_TRUE(pump_until([&] { return p->main_label_width == 1280; }));
-  pump_for(std::chrono::milliseconds(50));
   EXPECT_NE(shown_image(), picture);
   EXPECT_EQ(p->main_label_image->width(), 1280);
 }

@@ -36,13 +36,15 @@ class main_window_test : public gui_test {
     boxes->clear();
   }
 
-  // Lets the window come on screen and the first redraws happen.
+  // Lets the window come on screen and the redraw at its size happen: the
+  // redraw notes the size it drew for.
   void settle() {
     ASSERT_TRUE(pump_until([&] {
-      return tk::call({"winfo", "ismapped", program->main_label}) == "1" &&
-             tk::call({"winfo", "width", program->main_label}) != "1";
+      if (tk::call({"winfo", "ismapped", program->main_label}) != "1") return false;
+      const int width = std::stoi(tk::call({"winfo", "width", program->main_label}));
+      const int height = std::stoi(tk::call({"winfo", "height", program->main_label}));
+      return width != 1 && program->main_label_width == width && program->main_label_height == height;
     }));
-    pump_for(std::chrono::milliseconds(100));
   }
 
   std::vector<std::string> items() const { return tk::split_list(tk::call({program->main_label, "find", "all"})); }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +22,14 @@ std::string temp_directory() {
   return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
+// The user's own runtime folder, when it is one: a folder of the user's that
+// nobody else may enter, so nobody else can put a file where the lock goes.
+bool is_private_folder(const char* dir, uid_t user) {
+  struct stat st;
+  return dir != nullptr && dir[0] == '/' && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == user &&
+         (st.st_mode & 077) == 0;
+}
+
 // FNV-1a: stable across runs and builds, so every instance of one program
 // file computes the same name.
 std::uint64_t path_hash(const std::string& text) {
@@ -32,25 +41,48 @@ std::uint64_t path_hash(const std::string& text) {
   return hash;
 }
 
-// The user id is part of the name because /tmp is shared between users: a
-// lock file left by another user would otherwise refuse to open (the
-// equivalent of a per-user temporary directory).
-std::string lock_file_for(const std::string& program_path) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(path_hash(program_path)));
-  std::string dir = temp_directory();
-  if (!dir.ends_with('/')) dir += '/';
-  return dir + "corvane-" + std::to_string(getuid()) + "-" + hex + ".lock";
+[[noreturn]] void refuse(int number, const std::string& lock_file) {
+  throw lock_unavailable(number, os_error_from_errno(number).what(), lock_file);
 }
 
 }  // namespace
 
+// The user id is part of the name because the temporary folder is shared
+// between users.
+std::string instance_lock_file(const std::string& program_path, uid_t user) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(path_hash(program_path)));
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  std::string dir = is_private_folder(runtime, user) ? runtime : temp_directory();
+  if (!dir.ends_with('/')) dir += '/';
+  return dir + "corvane-" + std::to_string(user) + "-" + hex + ".lock";
+}
+
 instance_lock instance_lock::acquire(const std::string& program_path) {
-  std::string lock_file = lock_file_for(program_path);
+  std::string lock_file = instance_lock_file(program_path);
   // Close-on-exec: a started book must not inherit the descriptor, or the
-  // lock would outlive this instance for as long as the book runs.
-  int fd = open(lock_file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) throw os_error_from_errno(errno);
+  // lock would outlive this instance for as long as the book runs. A link or
+  // a FIFO placed at the name is neither followed nor waited on.
+  int fd = open(lock_file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) refuse(errno, lock_file);
+  // A file that is not this user's own regular file was put there by
+  // someone else, who could hold it and so keep every start out.
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
+    close(fd);
+    refuse(error, lock_file);
+  }
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    const bool regular = S_ISREG(st.st_mode);
+    const int error = regular ? EPERM : EINVAL;
+    throw lock_unavailable(error,
+                           std::string(os_error_from_errno(error).what()) +
+                               (regular ? ": the file belongs to user " + std::to_string(st.st_uid)
+                                        : ": not a regular file"),
+                           lock_file);
+  }
   // flock belongs to the open file description, so the kernel drops it when
   // the holder ends, however it ends: a stale file never counts as held.
   int rc;
@@ -60,7 +92,7 @@ instance_lock instance_lock::acquire(const std::string& program_path) {
     int error = errno;
     close(fd);
     if (error == EWOULDBLOCK) throw lock_held_by_another("another instance holds " + lock_file);
-    throw os_error_from_errno(error);
+    refuse(error, lock_file);
   }
   return instance_lock(fd, std::move(lock_file));
 }

@@ -6,10 +6,8 @@
 #include <locale.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
-
-#include "platform/os_error.h"
+#include <string_view>
 
 namespace platform {
 
@@ -17,12 +15,13 @@ namespace {
 
 class converter {
  public:
-  explicit converter(const char* to_charset) : cd_(iconv_open(to_charset, "UTF-8")) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw os_error_from_errno(errno);
+  explicit converter(const char* to_charset) : cd_(iconv_open(to_charset, "UTF-8")) {}
+  ~converter() {
+    if (ok()) iconv_close(cd_);
   }
-  ~converter() { iconv_close(cd_); }
   converter(const converter&) = delete;
   converter& operator=(const converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t get() const { return cd_; }
 
  private:
@@ -30,7 +29,7 @@ class converter {
 };
 
 // Length of the well-formed UTF-8 sequence at text[offset], or 0.
-size_t utf8_length_at(const std::string& text, size_t offset) {
+size_t utf8_length_at(std::string_view text, size_t offset) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(offset);
   size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -45,75 +44,27 @@ size_t utf8_length_at(const std::string& text, size_t offset) {
   return length;
 }
 
-unsigned code_point_at(const std::string& text, size_t offset, size_t length) {
-  unsigned char lead = static_cast<unsigned char>(text[offset]);
-  unsigned value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-  for (size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(text[offset + i]) & 0x3F);
-  return value;
+// The names glibc gives the ASCII character set of the "C" locale.
+bool is_plain_ascii(std::string_view charset) {
+  return charset == "ANSI_X3.4-1968" || charset == "ASCII" || charset == "US-ASCII" || charset == "646";
 }
 
-bool all_ascii(const std::string& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-bool well_formed_utf8(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t length = utf8_length_at(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
-size_t character_index(const std::string& text, size_t offset) {
-  size_t count = 0;
-  for (size_t i = 0; i < offset; ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
-[[noreturn]] void fail_at(const std::string& text, size_t offset, const std::string& charset) {
-  size_t length = utf8_length_at(text, offset);
-  if (length == 0)
-    throw std::runtime_error("the text is not valid UTF-8 at byte " + std::to_string(offset));
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", code_point_at(text, offset, length));
-  throw std::runtime_error("the character '" + text.substr(offset, length) + "' (" + code + ") at position " +
-                           std::to_string(character_index(text, offset)) +
-                           " cannot be represented in the character set " + charset);
-}
-
-// Runs iconv over text[offset, offset + length), appends to `out` and adds
-// iconv's count of irreversible conversions to `irreversible`. Returns false
-// on a refusal, with the offset of the refused character left in `offset`.
-bool convert_part(iconv_t cd, const std::string& text, size_t& offset, size_t length, std::string& out,
-                  size_t& irreversible) {
+// Runs iconv over text[offset, offset + length) and appends to `out`.
+// Returns false when iconv refuses a character, with `offset` on it; adds
+// iconv's count of characters it substituted without refusing to `lost`.
+bool convert_part(iconv_t cd, std::string_view text, size_t& offset, size_t length, std::string& out, size_t& lost) {
   char* in = const_cast<char*>(text.data()) + offset;
   size_t in_left = length;
   char buffer[4096];
   for (;;) {
     char* out_pos = buffer;
     size_t out_left = sizeof buffer;
-    size_t rc = iconv(cd, in_left > 0 ? &in : nullptr, &in_left, &out_pos, &out_left);
+    size_t rc = iconv(cd, &in, &in_left, &out_pos, &out_left);
     out.append(buffer, static_cast<size_t>(out_pos - buffer));
     if (rc != static_cast<size_t>(-1)) {
-      irreversible += rc;
-      if (in_left == 0) {
-        // Flush the shift state of a stateful character set.
-        out_pos = buffer;
-        out_left = sizeof buffer;
-        iconv(cd, nullptr, nullptr, &out_pos, &out_left);
-        out.append(buffer, static_cast<size_t>(out_pos - buffer));
-        offset += length;
-        return true;
-      }
-      continue;
+      lost += rc;
+      offset += length;
+      return true;
     }
     if (errno == E2BIG) continue;
     offset = static_cast<size_t>(in - text.data());
@@ -121,36 +72,76 @@ bool convert_part(iconv_t cd, const std::string& text, size_t& offset, size_t le
   }
 }
 
+// Ends a stateful character set's shift state.
+void flush_state(iconv_t cd, std::string& out) {
+  char buffer[64];
+  char* out_pos = buffer;
+  size_t out_left = sizeof buffer;
+  iconv(cd, nullptr, nullptr, &out_pos, &out_left);
+  out.append(buffer, static_cast<size_t>(out_pos - buffer));
+}
+
+// Converts valid UTF-8; a refused character becomes "?", itself converted so
+// that a stateful character set stays in step.
+std::string convert_or_mark(iconv_t cd, std::string_view text, bool each_character) {
+  std::string out;
+  size_t offset = 0;
+  size_t ignored = 0;
+  while (offset < text.size()) {
+    size_t start = offset;
+    size_t length = each_character ? utf8_length_at(text, offset) : text.size() - offset;
+    size_t lost = 0;
+    std::string piece;
+    bool whole = convert_part(cd, text, offset, length, piece, lost);
+    if (whole && lost == 0) {
+      out += piece;
+      continue;
+    }
+    if (!each_character && whole) {
+      // Something was substituted without a refusal: start again one
+      // character at a time to find what.
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      return convert_or_mark(cd, text, true);
+    }
+    if (!whole) out += piece;  // what came before the refused character
+    size_t question_offset = 0;
+    convert_part(cd, "?", question_offset, 1, out, ignored);
+    offset = (whole ? start : offset) + utf8_length_at(text, whole ? start : offset);
+  }
+  flush_state(cd, out);
+  return out;
+}
+
 }  // namespace
 
 void adopt_user_locale() { setlocale(LC_CTYPE, ""); }
 
-std::string to_locale_charset(const std::string& utf8) {
-  const std::string charset = nl_langinfo(CODESET);
-  // The usual cases need no conversion: well-formed UTF-8 in a UTF-8 locale,
-  // plain ASCII in the C locale. (The text written at every start is
-  // hundreds of kilobytes.)
-  if (charset == "UTF-8" && well_formed_utf8(utf8)) return utf8;
-  if (charset == "ANSI_X3.4-1968" && all_ascii(utf8)) return utf8;
-  converter cd(charset.c_str());
+std::string escape_invalid_utf8(std::string_view text) {
   std::string out;
-  size_t offset = 0;
-  size_t irreversible = 0;
-  if (!convert_part(cd.get(), utf8, offset, utf8.size(), out, irreversible)) fail_at(utf8, offset, charset);
-  if (irreversible == 0) return out;
-
-  // iconv substituted something without refusing it; find the first
-  // character it could not keep, one character at a time.
-  iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-  std::string scratch;
-  for (offset = 0; offset < utf8.size();) {
-    size_t length = utf8_length_at(utf8, offset);
-    size_t start = offset;
-    size_t lost = 0;
-    if (length == 0 || !convert_part(cd.get(), utf8, offset, length, scratch, lost) || lost > 0)
-      fail_at(utf8, start, charset);
+  out.reserve(text.size());
+  for (size_t offset = 0; offset < text.size();) {
+    size_t length = utf8_length_at(text, offset);
+    if (length == 0) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[offset]));
+      out += escaped;
+      ++offset;
+      continue;
+    }
+    out.append(text.substr(offset, length));
+    offset += length;
   }
   return out;
+}
+
+std::string to_locale_text(std::string_view utf8) {
+  const std::string text = escape_invalid_utf8(utf8);
+  const std::string charset = nl_langinfo(CODESET);
+  if (charset == "UTF-8" || is_plain_ascii(charset)) return text;
+  converter cd(charset.c_str());
+  // A character set iconv does not know: UTF-8 keeps every line.
+  if (!cd.ok()) return text;
+  return convert_or_mark(cd.get(), text, false);
 }
 
 }  // namespace platform
