@@ -276,8 +276,8 @@ TEST(tray_e2e, a_hidden_start_without_a_tray_host_shows_the_window_and_a_later_t
   e2e::request_close(main->id);
   EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
   EXPECT_TRUE(p.running());
-  choose_from_tray_menu(*icon, main->id, 1);
-  EXPECT_TRUE(eventually([&] { return viewable(main->id); })) << "打開視窗 did not show the main window";
+  choose_from_tray_menu(*icon, main->id, 1, [&] { return viewable(main->id); });
+  EXPECT_TRUE(viewable(main->id)) << "打開視窗 did not show the main window";
 }
 
 }  // namespace
