@@ -163,25 +163,29 @@ class typed_text_test : public gui_test {
     fs::copy_file(fs::path(CORVANE_SOURCE_DIR) / "assets" / "Corvane.ico", dir->file("assets/Corvane.ico"));
   }
   // Gives the text box the keyboard focus and types `text` with xdotool while
-  // this process handles its events.
+  // this process handles its events. xdotool types a character the keymap
+  // lacks by remapping a spare key, and now and then the key arrives before
+  // the toolkit has seen the new mapping and the character is lost: the box
+  // is then emptied and the text typed again, a few times at most.
   void type_keys(const std::string& view, const std::string& text_box, const std::string& text) {
-    tk::call({"raise", view});
-    tk::call({"focus", "-force", text_box});
-    ASSERT_TRUE(pump_until([&] { return tk::call({"focus"}) == text_box; }));
-    ASSERT_TRUE(test_support::map_keys_for(text));
-    std::atomic<bool> done{false};
-    std::thread typist([&] {
-      // A keymap left with xdotool's remaps of an earlier run drops the
-      // characters it lacks; it is reloaded first. xdotool reads its text in
-      // the locale it runs in.
-      run_and_read({"setxkbmap"});
-      run_and_read({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--delay", "40", text});
-      done = true;
-    });
-    pump_until([&] { return done.load(); }, 60s);
-    typist.join();
-    // The last keys may still be on their way.
-    pump_until([&] { return tk::call({text_box, "get", "1.0", "end-1c"}) == text; }, 10s);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      tk::call({text_box, "delete", "1.0", "end"});
+      tk::call({"raise", view});
+      tk::call({"focus", "-force", text_box});
+      ASSERT_TRUE(pump_until([&] { return tk::call({"focus"}) == text_box; }));
+      ASSERT_TRUE(test_support::map_keys_for(text));
+      std::atomic<bool> done{false};
+      std::thread typist([&] {
+        // xdotool reads its text in the locale it runs in.
+        run_and_read({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--delay", "40", text});
+        done = true;
+      });
+      pump_until([&] { return done.load(); }, 60s);
+      typist.join();
+      // The last keys may still be on their way.
+      pump_until([&] { return tk::call({text_box, "get", "1.0", "end-1c"}) == text; }, 10s);
+      if (tk::call({text_box, "get", "1.0", "end-1c"}) == text) return;
+    }
   }
 };
 
