@@ -203,6 +203,7 @@ TEST_F(InstanceLock, TheLockGoesIntoThePrivateRuntimeFolderWhenThereIsOne) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
+    if (r.someone_elses && geteuid() != 0) continue;  // only root can give a folder away
     if (r.mode != fsp::perms::none) {
       std::filesystem::create_directories(r.runtime.starts_with('/') ? r.runtime : scratch / r.runtime);
       std::filesystem::permissions(r.runtime.starts_with('/') ? r.runtime : scratch / r.runtime, r.mode);
@@ -223,6 +224,7 @@ TEST_F(InstanceLock, TheLockGoesIntoThePrivateRuntimeFolderWhenThereIsOne) {
 // refused with its own failure that names the file, and the file is left as
 // it was. Run as an unprivileged user, for whom modes count.
 TEST_F(InstanceLock, AForeignLockFileIsRefusedNamingTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as two users needs root (CI runs as root)";
   enum outcome { took = 20, held = 21, unavailable_named = 22, unavailable_unnamed = 23 };
   const test_support::unprivileged_user user = test_support::nobody();
   // Open to all without the sticky bit, so that the kernel's protection of

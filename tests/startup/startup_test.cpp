@@ -151,6 +151,7 @@ TEST(startup, failures_before_the_object_exits_1_without_a_window) {
 // naming the file, then ends; the file stays. Run as an unprivileged user,
 // since for root the file's mode would mean nothing.
 TEST(startup, a_foreign_lock_file_is_reported_in_a_box_naming_it) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as two users needs root (CI runs as root)";
   temp_dir folder, shared_tmp;
   fs::permissions(folder.path(), fs::perms::all);
   fs::permissions(shared_tmp.path(), fs::perms::all | fs::perms::sticky_bit);  // like /tmp
