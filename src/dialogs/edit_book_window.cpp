@@ -129,7 +129,7 @@ edit_book_widgets build_edit_book_window(corvane& program) {
   state->no_book_in_list = lists->book_name_list.empty();
   program.no_book_in_list = state->no_book_in_list;
 
-  w.list_name = ui::make_message(w.view, "可用電子書列表:");
+  w.list_name = ui::make_heading(w.view, "可用電子書列表:");
   tk::call({"pack", w.list_name, "-anchor", "nw", "-side", "top", "-padx", "10", "-pady", "10"});
   w.listbox = tk::child_path(w.view, "listbox");
   tk::call({"listbox", w.listbox, "-font", font, "-height", "27", "-width", "50", "-listvariable",

@@ -65,7 +65,12 @@ TEST_F(edit_book_window_test, the_window_lists_the_books_in_memory_with_its_layo
 
   EXPECT_EQ(text_of(w.list_name), "可用電子書列表:");
   EXPECT_EQ(tk::call({"winfo", "class", w.list_name}), "Message");
-  EXPECT_EQ(option(w.list_name, "-width"), "100");
+  // 100 pixels, or as much more as the heading needs to stay on one line.
+  EXPECT_GE(std::stoi(option(w.list_name, "-width")), 100);
+  tk::call({"update", "idletasks"});
+  EXPECT_LT(std::stoi(tk::call({"winfo", "reqheight", w.list_name})),
+            2 * std::stoi(tk::call({"font", "metrics", "Arial 10", "-linespace"})))
+      << "the heading wraps";
   EXPECT_EQ(option(w.list_name, "-font"), "Arial 10");
   EXPECT_EQ(packed(w.list_name, "-anchor"), "nw");
   EXPECT_EQ(packed(w.list_name, "-side"), "top");
