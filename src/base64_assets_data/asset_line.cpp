@@ -80,14 +80,17 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 std::string with_crlf(std::string_view text) {
-  std::string out;
   std::size_t line_ends = 0;
-  for (char c : text) line_ends += c == '\n';
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++line_ends;
+  std::string out;
   out.reserve(text.size() + line_ends);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+  std::size_t from = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', from)) {
+    out.append(text.substr(from, at - from));
+    out += "\r\n";
+    from = at + 1;
   }
+  out.append(text.substr(from));
   return out;
 }
 

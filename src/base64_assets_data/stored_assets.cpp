@@ -23,8 +23,14 @@ std::string convert_folder(const fs::path& assets_folder) {
   }
   text.reserve(static_cast<std::size_t>(room));
   for (const fs::path& file : files) {
-    text += format_asset_line(asset_line_for(file.filename().string(), read_file_bytes(file)));
-    text += '\n';
+    asset_line line = asset_line_for(file.filename().string(), read_file_bytes(file));
+    // format_asset_line's layout, written straight into the text.
+    text += line.file_name;
+    text += '_';
+    text += line.file_extension;
+    text += " = \"";
+    text += line.encoded_image;
+    text += "\"\n";
   }
   return text;
 }

@@ -23,6 +23,10 @@ void corvane::corvane_tray_main() {
               tk::make_command(window, [this] { close_window(); })});
   });
 
+  // The tray's toolkit loads once the main window's first frame is out, so
+  // the two never compete for the processor.
+  tk::wait_for_idle_pass();
+
   // 2. The menu; its actions run on this thread.
   std::vector<platform::tray_menu_item> memu{
       {"打開視窗", [this] { show_window(); }},

@@ -1,6 +1,8 @@
 #include "tk/ui_thread.h"
 
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace tk {
@@ -30,7 +32,24 @@ int run_ui_event(Tcl_Event* event, int flags) {
   return 1;
 }
 
+using idle_signal = std::shared_ptr<std::promise<void>>;
+
+void signal_idle(ClientData data) {
+  auto* signal = static_cast<idle_signal*>(data);
+  (*signal)->set_value();
+  delete signal;
+}
+
 }  // namespace
+
+void wait_for_idle_pass() {
+  if (on_ui_thread()) return;
+  auto signal = std::make_shared<std::promise<void>>();
+  auto passed = signal->get_future();
+  // Queued behind the idle work already pending, which Tk runs in order.
+  post_to_ui([signal] { Tcl_DoWhenIdle(signal_idle, new idle_signal(signal)); });
+  passed.wait();
+}
 
 void post_to_ui(std::function<void()> fn) {
   if (!interp_exists()) throw std::runtime_error("the toolkit is not started");

@@ -12,6 +12,12 @@ namespace tk {
 // A failure inside fn is reported on stderr.
 void post_to_ui(std::function<void()> fn);
 
+// From another thread: returns once the UI thread has done the idle work
+// pending now (laying out and mapping new windows), so that work which can
+// wait does not compete with the first frame. On the UI thread it returns at
+// once.
+void wait_for_idle_pass();
+
 // Runs fn on the UI thread and waits for it: its result comes back and its
 // failure is re-thrown here. On the UI thread it runs at once.
 template <class F>

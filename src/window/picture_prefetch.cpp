@@ -6,8 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/font_warm_up.h"
 #include "tk/call.h"
-#include "tk/font_warm_up.h"
 #include "tk/photo.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::shared_ptr<picture_prefetch> picture_prefetch::start(std::vector<request> r
   }
   try {
     std::thread([state = prefetch->state_] {
-      tk::warm_up_fonts();
+      platform::warm_up_fonts();
       for (std::size_t i = 0;; ++i) {
         request wanted;
         {

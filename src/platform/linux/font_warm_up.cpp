@@ -1,10 +1,10 @@
-#include "tk/font_warm_up.h"
+#include "platform/font_warm_up.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <initializer_list>
 
-namespace tk {
+namespace platform {
 
 void warm_up_fonts() {
   if (!FcInit()) return;
@@ -21,4 +21,4 @@ void warm_up_fonts() {
   }
 }
 
-}  // namespace tk
+}  // namespace platform
