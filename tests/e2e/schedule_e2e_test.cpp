@@ -172,7 +172,7 @@ TEST(schedule_e2e, an_entry_confirmed_just_before_its_minute_opens_though_the_re
   type_into(*editor, fmt::format("{}:{}:{}:{}:{}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min));
   click(e->add_button, e->info_frame);
   std::set<unsigned long> seen;
-  const auto confirmation = wait_for_new("資訊", seen, "__tk__messagebox", 5s);
+  const auto confirmation = wait_for_new("資訊", seen, "Dialog", 5s);
   ASSERT_TRUE(confirmation) << "no confirmation\n" << p.output() << p.errors();
   ASSERT_LT(clock_type::now(), target) << "the confirmation came after the minute; the case cannot be tried";
 
