@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/u8path.h"
+
 namespace base64_assets_data {
 
 namespace {
@@ -19,7 +21,7 @@ std::string folded(const std::string& name) {
 
 // Case-insensitive order; names equal but for case keep a fixed order too.
 bool listing_order(const fs::path& a, const fs::path& b) {
-  std::string an = a.filename().string(), bn = b.filename().string();
+  std::string an = utf8_of(a.filename()), bn = utf8_of(b.filename());
   std::string af = folded(an), bf = folded(bn);
   return af != bf ? af < bf : an < bn;
 }

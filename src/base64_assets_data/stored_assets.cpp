@@ -5,6 +5,7 @@
 #include "base64_assets_data/base64.h"
 #include "base64_assets_data/file_bytes.h"
 #include "common/console.h"
+#include "common/u8path.h"
 #include "platform/locale_text.h"
 
 namespace base64_assets_data {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 std::string convert_folder(const fs::path& assets_folder) {
   std::string text;
   for (const fs::path& file : walk_asset_files(assets_folder)) {
-    text += format_asset_line(asset_line_for(file.filename().string(), read_file_bytes(file)));
+    text += format_asset_line(asset_line_for(utf8_of(file.filename()), read_file_bytes(file)));
     text += '\n';
   }
   return text;
@@ -38,7 +39,7 @@ void extract_lines(const fs::path& root, std::string_view text) {
       continue;
     }
     std::string name = parsed->file_name + "." + parsed->file_extension;
-    write_file_bytes(folder / name, base64_decode(parsed->encoded_image));
+    write_file_bytes(folder / path_from_utf8(name), base64_decode(parsed->encoded_image));
     console_line(name + " 解壓完成!");
   }
 }

@@ -1,36 +1,18 @@
 // write_new_line_to_config, delete_match_startswith_value_in_config, clean_config.
 // Each reads config.ini whole and replaces it whole; a read that fails (no
 // file, not UTF-8) ends the operation before anything is written.
-#include <cerrno>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "books/config_file_io.h"
 #include "books/config_text.h"
 #include "common/console.h"
 #include "corvane.h"
 #include "platform/atomic_file.h"
+#include "platform/file_io.h"
 #include "platform/os_error.h"
 #include "tk/dialogs.h"
 #include "tk/widgets.h"
 
-namespace {
-
-// Removes the file itself, never a folder standing at its place; a missing
-// file is a failure, as cleaning must not pretend it deleted something.
-void remove_file(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found)
-    throw platform::os_error_from_errno(ENOENT);
-  if (ec) throw platform::os_error_from_errno(ec.value());
-  if (status.type() == std::filesystem::file_type::directory)
-    throw platform::os_error_from_errno(EISDIR);
-  if (!std::filesystem::remove(path, ec)) throw platform::os_error_from_errno(ec ? ec.value() : ENOENT);
-}
-
-}  // namespace
 
 void corvane::write_new_line_to_config(const std::string& new_data) {
   const std::string old_bytes = books::read_file_bytes(config);
@@ -48,7 +30,7 @@ void corvane::delete_match_startswith_value_in_config(const std::string& startsw
 
 void corvane::clean_config(const std::string& target_window) {
   try {
-    remove_file(config);
+    platform::remove_file(config);
     create_config();
     tk::show_info("資訊", "清理設定檔成功!");
   } catch (const std::exception& failure) {

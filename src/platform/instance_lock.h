@@ -2,6 +2,7 @@
 // One lock per program file: a lock file in the temporary directory whose name
 // is formed from the program's full path. Held until the process ends; a lock
 // left by an ended instance never counts.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -23,12 +24,14 @@ class instance_lock {
   const std::string& lock_file() const { return lock_file_; }
 
  private:
-  instance_lock(int fd, std::string lock_file) : fd_(fd), lock_file_(std::move(lock_file)) {}
-  int fd_ = -1;
+  instance_lock(std::intptr_t handle, std::string lock_file)
+      : handle_(handle), lock_file_(std::move(lock_file)) {}
+  std::intptr_t handle_ = -1;  // the open lock file: a descriptor, or a HANDLE on Windows
   std::string lock_file_;
 };
 
-// The full path of the running program file (/proc/self/exe on Linux).
+// The full path of the running program file (/proc/self/exe on Linux,
+// GetModuleFileNameW on Windows), as UTF-8.
 std::string program_file_path();
 
 }  // namespace platform

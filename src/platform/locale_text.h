@@ -1,6 +1,6 @@
 #pragma once
 // Text files that the program writes "in the system's code page": on Linux the
-// locale's character set.
+// locale's character set, on Windows the ANSI code page (CP_ACP).
 #include <string>
 
 namespace platform {
@@ -15,5 +15,9 @@ void adopt_user_locale();
 // std::runtime_error naming the character when one cannot be represented (in
 // the "C" locale every non-ASCII character), or when the text is not UTF-8.
 std::string to_locale_charset(const std::string& utf8);
+
+// Whether the process's character set is plain ASCII (the "C" locale), under
+// which the toolkit would take non-ASCII file names for Latin-1. Never on Windows.
+bool locale_charset_is_ascii();
 
 }  // namespace platform

@@ -108,8 +108,12 @@ std::string desktop_exec_quote(const std::string& argument) {
 
 std::string autostart_entry_path() { return config_home() + "/autostart/Corvane.desktop"; }
 
+std::string autostart_command(const std::string& root_dir) {
+  return desktop_exec_quote(program_path(root_dir)) + " --background";
+}
+
 void add_autostart(const std::string& root_dir) {
-  std::string exec = desktop_exec_quote(program_path(root_dir)) + " --background";
+  std::string exec = autostart_command(root_dir);
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Name=Corvane\n"

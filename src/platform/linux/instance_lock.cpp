@@ -66,14 +66,14 @@ instance_lock instance_lock::acquire(const std::string& program_path) {
 }
 
 instance_lock::instance_lock(instance_lock&& other) noexcept
-    : fd_(other.fd_), lock_file_(std::move(other.lock_file_)) {
-  other.fd_ = -1;
+    : handle_(other.handle_), lock_file_(std::move(other.lock_file_)) {
+  other.handle_ = -1;
 }
 
 instance_lock::~instance_lock() {
   // The file itself stays: removing it would let one later instance lock the
   // removed file (opened just before) while another creates and locks a new one.
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 std::string program_file_path() {

@@ -106,6 +106,8 @@ bool convert_part(iconv_t cd, const std::string& text, size_t& offset, size_t le
 
 void adopt_user_locale() { setlocale(LC_CTYPE, ""); }
 
+bool locale_charset_is_ascii() { return std::string(nl_langinfo(CODESET)) == "ANSI_X3.4-1968"; }
+
 std::string to_locale_charset(const std::string& utf8) {
   const std::string charset = nl_langinfo(CODESET);
   converter cd(charset.c_str());

@@ -1,0 +1,56 @@
+// Text files in the ANSI code page: what the code page holds is converted,
+// a character it lacks is refused by name rather than replaced.
+#include "platform/locale_text.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct code_page_case {
+  UINT code_page;
+  std::string utf8;
+  std::string bytes;  // empty: refused
+  const char* refused = "";
+};
+
+TEST(AnsiCodePage, ConvertsWhatTheCodePageHoldsAndNamesWhatItLacks) {
+  const code_page_case cases[] = {
+      {1252, "ascii only\r\n", "ascii only\r\n"},
+      {1252, "caf\xc3\xa9", "caf\xe9"},
+      {1252, "a\xe4\xb8\xad", "", "the character '\xe4\xb8\xad' (U+4E2D) at position 1 cannot be represented in the character set cp1252"},
+      {950, "ascii only\r\n", "ascii only\r\n"},
+      {950, "\xe9\x8c\xaf\xe8\xaa\xa4 x", "\xbf\xf9\xbb\x7e x"},  // 錯誤
+      {950, "\xf0\x9f\x98\x80", "", "the character '\xf0\x9f\x98\x80' (U+1F600) at position 0 cannot be represented in the character set cp950"},
+  };
+  const UINT code_page = GetACP();
+  int checked = 0;
+  for (const code_page_case& c : cases) {
+    if (c.code_page != code_page) continue;
+    ++checked;
+    SCOPED_TRACE(c.utf8);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(platform::to_locale_charset(c.utf8), c.bytes);
+    } else {
+      try {
+        platform::to_locale_charset(c.utf8);
+        ADD_FAILURE() << "converted";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), c.refused);
+      }
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "no cases for code page " << code_page;
+  EXPECT_FALSE(platform::locale_charset_is_ascii());
+}
+
+TEST(AnsiCodePage, TextThatIsNotUtf8IsRefused) {
+  EXPECT_THROW(platform::to_locale_charset("bad \xff byte"), std::runtime_error);
+  EXPECT_EQ(platform::to_locale_charset(""), "");
+}
+
+}  // namespace
