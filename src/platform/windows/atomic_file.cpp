@@ -113,6 +113,13 @@ void write_file_atomically(const std::string& requested_path, std::string_view b
         if (!MoveFileExW(temp_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
           windows::throw_last_error();
       }
+      // Whichever way replaced it, the file keeps its hidden, system and
+      // archive marks. The content is in place already, so a failure here
+      // is not a failed write.
+      constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+      if (old & kept) SetFileAttributesW(path.c_str(), (GetFileAttributesW(path.c_str()) | (old & kept)) &
+                                                            ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
     } else if (!MoveFileExW(temp_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       windows::throw_last_error();
     }

@@ -72,9 +72,14 @@ TEST(WriteFileAtomically, ReplacesWholeKeepsAttributesAndLeavesNoTemporaryFile) 
   platform::write_file_atomically(target, "first\r\n");
   EXPECT_EQ(read_file(target), "first\r\n");
   SetFileAttributesW(platform::windows::to_wide(target).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  // Wine keeps the attribute only where the file system has extended
+  // attributes; where it was kept, the replace must keep it too.
+  const bool kept_before = attributes_of(target) & FILE_ATTRIBUTE_HIDDEN;
   platform::write_file_atomically(target, "second");
   EXPECT_EQ(read_file(target), "second");
-  EXPECT_TRUE(attributes_of(target) & FILE_ATTRIBUTE_HIDDEN);
+  if (kept_before) {
+    EXPECT_TRUE(attributes_of(target) & FILE_ATTRIBUTE_HIDDEN);
+  }
   EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"config.ini"});
 }
 
@@ -89,7 +94,7 @@ TEST(WriteFileAtomically, AReadOnlyFileOrAMissingFolderIsRefusedAndNothingChange
   EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"config.ini"});
 }
 
-TEST(CopyFile, CopiesContentAndTheReadOnlyAttributeReplacingALongerFile) {
+TEST(FileCopy, CopiesContentAndTheReadOnlyAttributeReplacingALongerFile) {
   scratch folder;
   write_file(folder / "a.bin", std::string("abc\0def", 7));
   write_file(folder / "b.bin", std::string(1000, 'x'));
@@ -102,7 +107,7 @@ TEST(CopyFile, CopiesContentAndTheReadOnlyAttributeReplacingALongerFile) {
   EXPECT_TRUE(attributes_of(folder / "c.bin") & FILE_ATTRIBUTE_READONLY);
 }
 
-TEST(CopyFile, ACopyOntoItselfFailsAndLeavesTheFile) {
+TEST(FileCopy, ACopyOntoItselfFailsAndLeavesTheFile) {
   scratch folder;
   write_file(folder / "same.txt", "content");
   EXPECT_THROW(platform::copy_file_with_mode(folder / "same.txt", folder / "SAME.TXT"), std::runtime_error);
