@@ -24,4 +24,8 @@ void make_folder(const std::string& path);
 // file throws os_error too.
 void remove_file(const std::string& path);
 
+// Whether `path` starts at a root: "/" on Linux; on Windows a drive ("C:"),
+// a share or a leading separator.
+bool is_rooted_path(std::string_view path);
+
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/window_fit.h"
+#include "platform/window_conventions.h"
 #include "tk/call.h"
 
 namespace tk {

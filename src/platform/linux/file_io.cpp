@@ -85,4 +85,6 @@ void remove_file(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throw os_error_from_errno(errno);
 }
 
+bool is_rooted_path(std::string_view path) { return path.starts_with('/'); }
+
 }  // namespace platform

@@ -94,4 +94,11 @@ void remove_file(const std::string& path) {
   if (!removed) windows::throw_last_error();
 }
 
+bool is_rooted_path(std::string_view path) {
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return true;
+  // "C:" is the drive's own folder whatever follows it.
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace platform

@@ -66,6 +66,13 @@ TEST(FileIo, ReadsWritesAndTellsWhatExists) {
   EXPECT_THROW(platform::remove_file(file), platform::os_error);
 }
 
+TEST(FileIo, RootedPathsAreDrivesSharesAndLeadingSeparators) {
+  for (const char* rooted : {"C:\\books\\a.png", "d:/a.png", "C:a.png", "\\\\server\\share\\a.png", "\\a.png", "/a.png"})
+    EXPECT_TRUE(platform::is_rooted_path(rooted)) << rooted;
+  for (const char* relative : {"a.png", "assets\\a.png", "xc:red", "https:x", "1:a", ""})
+    EXPECT_FALSE(platform::is_rooted_path(relative)) << relative;
+}
+
 TEST(WriteFileAtomically, ReplacesWholeKeepsAttributesAndLeavesNoTemporaryFile) {
   scratch folder;
   const std::string target = folder / "config.ini";
