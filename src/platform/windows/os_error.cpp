@@ -11,8 +11,15 @@ os_error os_error_from_errno(int number) {
   const char* description = std::strerror(number);
   std::string message = description != nullptr ? description : "Unknown error";
   // Its text for a number it does not know carries no number; glibc's does.
-  if (message == "Unknown error") message += " " + std::to_string(number);
-  return os_error(number, "[Errno " + std::to_string(number) + "] " + message);
+  if (message == "Unknown error") {
+    message += ' ';
+    message += std::to_string(number);
+  }
+  std::string text = "[Errno ";
+  text += std::to_string(number);
+  text += "] ";
+  text += message;
+  return os_error(number, text);
 }
 
 }  // namespace platform
