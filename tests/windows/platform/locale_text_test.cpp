@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,11 @@ TEST(AnsiCodePage, ConvertsWhatTheCodePageHoldsAndNamesWhatItLacks) {
       {950, "\xf0\x9f\x98\x80", "", "the character '\xf0\x9f\x98\x80' (U+1F600) at position 0 cannot be represented in the character set cp950"},
   };
   const UINT code_page = GetACP();
+  // The test run starts this program once per locale and says which code
+  // page each start must have.
+  if (const char* expected = std::getenv("CORVANE_EXPECT_ACP")) {
+    ASSERT_EQ(code_page, static_cast<UINT>(std::atoi(expected)));
+  }
   int checked = 0;
   for (const code_page_case& c : cases) {
     if (c.code_page != code_page) continue;
