@@ -1,11 +1,8 @@
 // The start-up sequence.
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,23 +11,18 @@
 #include "books/config_file_io.h"
 #include "common/console.h"
 #include "common/paths.h"
+#include "common/u8path.h"
 #include "corvane.h"
 #include "platform/instance_lock.h"
 #include "platform/locale_text.h"
 #include "platform/memory.h"
+#include "platform/program_run.h"
 #include "platform/tray.h"
 #include "tk/call.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
 
 namespace {
-
-std::string current_directory() {
-  std::error_code ec;
-  auto p = std::filesystem::current_path(ec);
-  if (ec) throw std::runtime_error("cannot read the working directory: " + ec.message());
-  return p.string();
-}
 
 // A box before the main window exists: the root window stays hidden.
 void early_error_box(const std::string& text) {
@@ -45,15 +37,15 @@ int main(int argc, char** argv) {
   console_start();
   platform::limit_heap_arenas();
   platform::prepare_tray_toolkit();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = platform::command_line_arguments(argc, argv);
   std::optional<platform::instance_lock> me;
   // Text files "in the system's code page" use the user's locale.
   platform::adopt_user_locale();
   try {
     // 1. Loading the stored-images unit rewrites build/data.txt.
-    base64_assets_data::auto_convert(current_directory());
+    base64_assets_data::auto_convert(path_from_utf8(platform::working_directory()));
     // 2. Module values.
-    root_dir = current_directory();
+    root_dir = platform::working_directory();
     config = join_path(root_dir, "config.ini");
     // 4. One instance per program file.
     try {
@@ -74,7 +66,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     // 5. First start: write the stored images.
-    if (!books::path_exists(join_path(root_dir, "assets"))) base64_assets_data::auto_extract(root_dir);
+    if (!books::path_exists(join_path(root_dir, "assets"))) base64_assets_data::auto_extract(path_from_utf8(root_dir));
   } catch (const std::exception& e) {
     console_flush();
     std::fprintf(stderr, "Corvane: %s\n", e.what());
@@ -97,5 +89,5 @@ int main(int argc, char** argv) {
   // torn down under them by static destructors, so the process ends here.
   console_flush();
   std::fflush(stderr);
-  _exit(0);
+  platform::end_process(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/u8path.h"
 #include "platform/path_rules.h"
 
 namespace base64_assets_data {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 // The listing order of the file system the stored text was made on.
 bool listing_order(const fs::path& a, const fs::path& b) {
-  return platform::listing_order_less(a.filename().string(), b.filename().string());
+  return platform::listing_order_less(utf8_of(a.filename()), utf8_of(b.filename()));
 }
 
 void walk(const fs::path& folder, std::vector<fs::path>& files) {

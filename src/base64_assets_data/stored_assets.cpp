@@ -5,6 +5,7 @@
 #include "base64_assets_data/base64.h"
 #include "base64_assets_data/file_bytes.h"
 #include "common/console.h"
+#include "common/u8path.h"
 #include "platform/locale_text.h"
 
 namespace base64_assets_data {
@@ -23,7 +24,7 @@ std::string convert_folder(const fs::path& assets_folder) {
   }
   text.reserve(static_cast<std::size_t>(room));
   for (const fs::path& file : files) {
-    asset_line line = asset_line_for(file.filename().string(), read_file_bytes(file));
+    asset_line line = asset_line_for(utf8_of(file.filename()), read_file_bytes(file));
     // format_asset_line's layout, written straight into the text.
     text += line.file_name;
     text += '_';
@@ -53,7 +54,7 @@ void extract_lines(const fs::path& root, std::string_view text) {
       continue;
     }
     std::string name = parsed->file_name + "." + parsed->file_extension;
-    write_file_bytes(folder / name, base64_decode(parsed->encoded_image));
+    write_file_bytes(folder / path_from_utf8(name), base64_decode(parsed->encoded_image));
     console_line(name + " 解壓完成!");
   }
 }

@@ -2,15 +2,18 @@
 // Each reads config.ini whole and replaces it whole; a read that fails (no
 // file, not UTF-8) ends the operation before anything is written.
 #include <cerrno>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include <string>
 
 #include "books/config_file_io.h"
+#include "common/u8path.h"
 #include "books/config_text.h"
 #include "common/console.h"
 #include "corvane.h"
 #include "platform/atomic_file.h"
+#include "platform/file_io.h"
 #include "platform/os_error.h"
 #include "tk/dialogs.h"
 #include "tk/widgets.h"
@@ -21,9 +24,10 @@ namespace {
 // failure, as cleaning must not pretend it deleted something, and a folder of
 // that name stays.
 void require_file(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) throw platform::os_error_from_errno(errno);
-  if (S_ISDIR(st.st_mode)) throw platform::os_error_from_errno(EISDIR);
+  std::error_code error;
+  const auto status = std::filesystem::status(path_from_utf8(path), error);
+  if (!std::filesystem::exists(status)) throw platform::os_error_from_errno(ENOENT);
+  if (std::filesystem::is_directory(status)) throw platform::os_error_from_errno(EISDIR);
 }
 
 }  // namespace

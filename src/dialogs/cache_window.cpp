@@ -12,10 +12,10 @@
 #include "common/console.h"
 #include "common/paths.h"
 #include "corvane.h"
-#include "dialogs/file_copy.h"
 #include "dialogs/folder_copy.h"
 #include "dialogs/live_label.h"
 #include "platform/atomic_file.h"
+#include "platform/file_copy.h"
 #include "platform/locale_text.h"
 #include "tk/button_look.h"
 #include "tk/call.h"
@@ -65,7 +65,7 @@ void report(const copy_result& copied, const std::string& window, const std::str
     error_log += fmt::format(fmt::runtime("無法移動檔案 {} 錯誤: {}"), f.path, f.text) + "\r\n";
   try {
     std::string logs = join_path(log_root, "logs");
-    if (int number = make_folders(logs); number != 0) throw std::runtime_error(errno_text(number, logs));
+    if (std::string failure = platform::make_folders(logs); !failure.empty()) throw std::runtime_error(failure);
     write_error_log(join_path(logs, "error.txt"), error_log);
     tk::show_warning("警告", "請檢查logs/error.txt以獲得更多資訊。");
   } catch (const std::exception& e) {
@@ -114,8 +114,8 @@ cache_window_parts open_cache_window(corvane& program) {
   tk::focus_force(cache_view);
 
   parts.cache_folder = join_path(root_dir, "cache");
-  if (int number = make_folders(parts.cache_folder); number != 0)
-    throw std::runtime_error(errno_text(number, parts.cache_folder));
+  if (std::string failure = platform::make_folders(parts.cache_folder); !failure.empty())
+    throw std::runtime_error(failure);
 
   parts.start_btn = tk::child_path(cache_view, "button");
   parts.progress = tk::child_path(cache_view, "progress");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/folder_walk.h"
+#include "platform/folder_walk.h"
 #include "platform/path_rules.h"
 
 namespace dialogs {
@@ -59,10 +59,10 @@ search_walk_result walk_for_hits(const std::string& search_path, const std::vect
                                  const search_walk_callbacks& callbacks) {
   search_walk_result result;
   std::string file_path;
-  bool finished = walk_folder_tree(search_path, [&](walked_folder& folder) {
+  bool finished = platform::walk_folder_tree(search_path, [&](platform::walked_folder& folder) {
     if (callbacks.should_stop && callbacks.should_stop()) return false;
     for (std::string_view name : folder.files) {
-      join_path_into(file_path, folder.path, name);
+      platform::join_path_into(file_path, folder.path, name);
       if (callbacks.on_file && !callbacks.on_file(file_path)) continue;
       if (is_search_hit(name, filter_names)) result.hits.push_back(hit_from_parts(folder.path, name, file_path));
     }

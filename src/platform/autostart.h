@@ -2,6 +2,8 @@
 // Registering the program to start hidden ("--background") when the user logs
 // on. On Linux: the XDG autostart entry Corvane.desktop in
 // $XDG_CONFIG_HOME/autostart (default ~/.config/autostart), written atomically.
+// On Windows: the REG_SZ value "Corvane" under the current user's key
+// Software\Microsoft\Windows\CurrentVersion\Run, opened and never created.
 #include <string>
 
 namespace platform {
@@ -11,10 +13,16 @@ namespace platform {
 // folder. Throws on failure.
 void add_autostart(const std::string& root_dir);
 
-// The path of the entry add_autostart writes (for tests and messages).
+// The path of the entry add_autostart writes (for tests and messages); on
+// Windows the registry key and value name.
 std::string autostart_entry_path();
 
-// Quotes one argument by the desktop-entry rules for Exec=: double quotes
+// The command that the logon starts: on Windows the value's data,
+// "\"<root_dir>\\Corvane.exe\" --background"; on Linux the entry's Exec
+// line, naming the running program file.
+std::string autostart_command(const std::string& root_dir);
+
+// Linux only. Quotes one argument by the desktop-entry rules for Exec=: double quotes
 // when it holds a reserved character (with " ` $ \ escaped inside), then
 // every "%" doubled. The file's string escapes ("\\" for "\") are added
 // on top of the whole Exec value when the entry is written.

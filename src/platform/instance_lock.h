@@ -2,10 +2,9 @@
 // One lock per program file: a lock file named from the program's full path,
 // in the user's own runtime folder ($XDG_RUNTIME_DIR) when there is one, else
 // in the temporary directory. Held until the process ends; a lock left by an
-// ended instance never counts.
-#include <sys/types.h>
-#include <unistd.h>
-
+// ended instance never counts. On Windows the
+// lock file lies in the temporary directory.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -43,16 +42,19 @@ class instance_lock {
   const std::string& lock_file() const { return lock_file_; }
 
  private:
-  instance_lock(int fd, std::string lock_file) : fd_(fd), lock_file_(std::move(lock_file)) {}
-  int fd_ = -1;
+  instance_lock(std::intptr_t handle, std::string lock_file)
+      : handle_(handle), lock_file_(std::move(lock_file)) {}
+  std::intptr_t handle_ = -1;  // the open lock file: a descriptor, or a HANDLE on Windows
   std::string lock_file_;
 };
 
-// Where user `user`'s instance of the program at `program_path` keeps its
-// lock, as the environment stands now.
-std::string instance_lock_file(const std::string& program_path, uid_t user = geteuid());
+// Where the instance of the program at `program_path` run by the user with
+// id `user` (-1: the current user) keeps its lock, as the environment stands
+// now. Linux only: on Windows the lock's place does not depend on the user.
+std::string instance_lock_file(const std::string& program_path, long user = -1);
 
-// The full path of the running program file (/proc/self/exe on Linux).
+// The full path of the running program file (/proc/self/exe on Linux,
+// GetModuleFileNameW on Windows), as UTF-8.
 std::string program_file_path();
 
 }  // namespace platform

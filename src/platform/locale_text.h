@@ -1,6 +1,6 @@
 #pragma once
 // Text files that the program writes "in the system's code page": on Linux the
-// locale's character set.
+// locale's character set, on Windows the ANSI code page (CP_ACP).
 #include <string>
 #include <string_view>
 
@@ -25,5 +25,9 @@ std::string to_locale_text(std::string_view utf8);
 // The same steps apart from the conversion: the text with every byte that is
 // not valid UTF-8 written as \xNN (valid UTF-8 is kept as it is).
 std::string escape_invalid_utf8(std::string_view text);
+
+// Whether the process's character set is plain ASCII (the "C" locale), under
+// which the toolkit would take non-ASCII file names for Latin-1. Never on Windows.
+bool locale_charset_is_ascii();
 
 }  // namespace platform

@@ -1,18 +1,13 @@
 #include "scheduler/system_local_clock.h"
 
-#include <stdexcept>
 #include <thread>
+
+#include "platform/calendar.h"
 
 namespace scheduler {
 
 local_time to_local_time(std::time_t moment) {
-  std::tm parts{};
-#ifdef _WIN32
-  const bool ok = localtime_s(&parts, &moment) == 0;
-#else
-  const bool ok = localtime_r(&moment, &parts) != nullptr;
-#endif
-  if (!ok) throw std::runtime_error("the local time cannot be read");
+  const std::tm parts = platform::local_calendar(moment);
   return local_time{parts.tm_year + 1900,
                     parts.tm_mon + 1,
                     parts.tm_mday,

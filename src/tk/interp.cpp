@@ -2,12 +2,12 @@
 
 #include <tk.h>
 
-#include <langinfo.h>
-
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "platform/locale_text.h"
+#include "platform/toolkit_files.h"
 
 namespace tk {
 namespace {
@@ -34,9 +34,14 @@ void create_interp() {
   Tcl_FindExecutable(nullptr);
   // Under the plain C locale Tcl would take file names as Latin-1; UTF-8
   // reads every ASCII name the same and keeps the others intact.
-  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) Tcl_SetSystemEncoding(nullptr, "utf-8");
+  if (platform::locale_charset_is_ascii()) Tcl_SetSystemEncoding(nullptr, "utf-8");
   the_interp = Tcl_CreateInterp();
   ui_thread_id = Tcl_GetCurrentThread();
+  for (const char* library : {"tcl", "tk"}) {
+    const std::string folder = platform::toolkit_script_folder(library);
+    if (!folder.empty())
+      Tcl_SetVar(the_interp, (std::string(library) + "_library").c_str(), folder.c_str(), TCL_GLOBAL_ONLY);
+  }
   if (Tcl_Init(the_interp) != TCL_OK) fail("Tcl_Init");
   if (Tk_Init(the_interp) != TCL_OK) fail("Tk_Init");
   // Nobody needs `send`; on X11 it lets any client of the display run code here.

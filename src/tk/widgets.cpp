@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/window_conventions.h"
 #include "tk/call.h"
 
 namespace tk {
@@ -25,6 +26,7 @@ std::string make_toplevel(const std::string& master, const std::string& title,
 }
 
 void grow_to_fit(const std::string& toplevel) {
+  if (!platform::grow_windows_to_fit_contents()) return;
   call({"update", "idletasks"});
   // "wm geometry" reads WxH+X+Y.
   const std::string geometry = call({"wm", "geometry", toplevel});

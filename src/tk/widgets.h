@@ -13,7 +13,8 @@ std::string make_toplevel(const std::string& master, const std::string& title,
 
 // Fixed window sizes were chosen for the smaller Windows default font; with
 // the X11 fonts a window's contents may need more room. Grows the toplevel
-// (never shrinks it) so that nothing it holds is cut off.
+// (never shrinks it) so that nothing it holds is cut off. On Windows, where
+// the sizes were made for its font, the size stays as given.
 void grow_to_fit(const std::string& toplevel);
 
 bool window_exists(const std::string& window);

@@ -10,6 +10,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/u8path.h"
+#include "platform/file_io.h"
+#include "platform/window_conventions.h"
 #include "tk/call.h"
 #include "tk/photo.h"
 
@@ -29,15 +32,16 @@ void start_image_library() {
 }
 
 // The library takes a name like "xc:red" or "https:..." that is no file as an
-// instruction (make a picture, fetch one); a path that starts with "/" or "./"
-// is only ever the file it names.
+// instruction (make a picture, fetch one); a path from a root ("/", or a
+// drive or share on Windows) or one that starts with "./" is only ever the
+// file it names.
 std::string as_file_name(const std::string& path) {
-  return path.starts_with('/') ? path : "./" + path;
+  return platform::is_rooted_path(path) ? path : "./" + path;
 }
 
 // Icon files hold several sizes; like the desktop, we take the largest.
 bool holds_icon_sizes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path_from_utf8(path), std::ios::binary);
   std::array<char, 4> head{};
   if (!in.read(head.data(), head.size())) return false;
   return head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0;
@@ -196,6 +200,10 @@ std::shared_ptr<tk::photo> photo_at_display_size(const sized_image& image) {
 }
 
 void set_window_icon(const std::string& window, const std::string& ico_path) {
+  if (platform::window_icons_from_ico_files()) {
+    tk::call({"wm", "iconbitmap", window, ico_path});
+    return;
+  }
   rgba_picture pic = load_picture_unscaled(ico_path);
   tk::photo icon(pic.width, pic.height, pic.pixels.data());
   // The window manager gets a copy; the photo may go right after.

@@ -61,6 +61,7 @@ std::shared_ptr<sized_image> resize_picture_ctk(const std::string& img_path, int
 // A Tk photo of the picture at its display size (UI thread).
 std::shared_ptr<tk::photo> photo_at_display_size(const sized_image& image);
 
-// Window icon from an ICO file (X11 has no use for the file itself, so the
-// picture is decoded and set with `wm iconphoto`). Throws when unreadable.
+// Window icon from an ICO file: `wm iconbitmap` with the file on Windows; X11
+// has no use for the file itself, so there the picture is decoded and set
+// with `wm iconphoto`. Throws when unreadable.
 void set_window_icon(const std::string& window, const std::string& ico_path);

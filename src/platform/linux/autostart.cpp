@@ -106,12 +106,22 @@ std::string desktop_exec_quote(const std::string& argument) {
 
 std::string autostart_entry_path() { return config_home() + "/autostart/Corvane.desktop"; }
 
-void write_autostart_entry(const std::string& program_file, const std::string& start_folder) {
-  // The program is always quoted: an argument without reserved characters
-  // means the same inside double quotes.
+namespace {
+
+// The program is always quoted: an argument without reserved characters
+// means the same inside double quotes.
+std::string exec_line(const std::string& program_file) {
   std::string program = desktop_exec_quote(program_file);
   if (program.front() != '"') program = '"' + program + '"';
-  std::string exec = program + " --background";
+  return program + " --background";
+}
+
+}  // namespace
+
+std::string autostart_command(const std::string&) { return exec_line(running_program_file()); }
+
+void write_autostart_entry(const std::string& program_file, const std::string& start_folder) {
+  std::string exec = exec_line(program_file);
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Name=Corvane\n"

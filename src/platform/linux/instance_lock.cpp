@@ -49,7 +49,8 @@ std::uint64_t path_hash(const std::string& text) {
 
 // The user id is part of the name because the temporary folder is shared
 // between users.
-std::string instance_lock_file(const std::string& program_path, uid_t user) {
+std::string instance_lock_file(const std::string& program_path, long user_id) {
+  const uid_t user = user_id < 0 ? geteuid() : static_cast<uid_t>(user_id);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(path_hash(program_path)));
   const char* runtime = getenv("XDG_RUNTIME_DIR");
@@ -98,14 +99,14 @@ instance_lock instance_lock::acquire(const std::string& program_path) {
 }
 
 instance_lock::instance_lock(instance_lock&& other) noexcept
-    : fd_(other.fd_), lock_file_(std::move(other.lock_file_)) {
-  other.fd_ = -1;
+    : handle_(other.handle_), lock_file_(std::move(other.lock_file_)) {
+  other.handle_ = -1;
 }
 
 instance_lock::~instance_lock() {
   // The file itself stays: removing it would let one later instance lock the
   // removed file (opened just before) while another creates and locks a new one.
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 std::string program_file_path() {

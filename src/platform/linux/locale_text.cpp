@@ -1,5 +1,7 @@
 #include "platform/locale_text.h"
 
+#include "platform/utf8_sequence.h"
+
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -27,22 +29,6 @@ class converter {
  private:
   iconv_t cd_;
 };
-
-// Length of the well-formed UTF-8 sequence at text[offset], or 0.
-size_t utf8_length_at(std::string_view text, size_t offset) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(offset);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  if (length == 0 || offset + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i)
-    if ((byte(offset + i) & 0xC0) != 0x80) return 0;
-  unsigned second = byte(offset + 1);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-      (lead == 0xF4 && second > 0x8F))
-    return 0;
-  return length;
-}
 
 // The names glibc gives the ASCII character set of the "C" locale.
 bool is_plain_ascii(std::string_view charset) {
@@ -116,23 +102,7 @@ std::string convert_or_mark(iconv_t cd, std::string_view text, bool each_charact
 
 void adopt_user_locale() { setlocale(LC_CTYPE, ""); }
 
-std::string escape_invalid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t offset = 0; offset < text.size();) {
-    size_t length = utf8_length_at(text, offset);
-    if (length == 0) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[offset]));
-      out += escaped;
-      ++offset;
-      continue;
-    }
-    out.append(text.substr(offset, length));
-    offset += length;
-  }
-  return out;
-}
+bool locale_charset_is_ascii() { return is_plain_ascii(nl_langinfo(CODESET)); }
 
 std::string to_locale_text(std::string_view utf8) {
   const std::string text = escape_invalid_utf8(utf8);

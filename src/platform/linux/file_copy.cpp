@@ -1,4 +1,4 @@
-#include "dialogs/file_copy.h"
+#include "platform/file_copy.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -10,9 +10,18 @@
 
 #include "platform/os_error.h"
 
-namespace dialogs {
+namespace platform {
 
 namespace {
+
+// "[Errno N] message: 'path'".
+std::string errno_text(int number, const std::string& path) {
+  std::string text = os_error_from_errno(number).what();
+  text += ": '";
+  text += path;
+  text += "'";
+  return text;
+}
 
 class fd_holder {
  public:
@@ -34,10 +43,10 @@ class fd_holder {
 };
 
 [[noreturn]] void throw_errno(int number, const std::string& path) {
-  throw platform::os_error(number, errno_text(number, path));
+  throw os_error(number, errno_text(number, path));
 }
 
-[[noreturn]] void throw_errno(int number) { throw platform::os_error_from_errno(number); }
+[[noreturn]] void throw_errno(int number) { throw os_error_from_errno(number); }
 
 // Errors that mean "this kind of offload does not work for these two files".
 bool offload_unsupported(int number) {
@@ -102,14 +111,6 @@ void copy_content(int in, int out, off_t size) {
 
 }  // namespace
 
-std::string errno_text(int number, const std::string& path) {
-  std::string text = platform::os_error_from_errno(number).what();
-  text += ": '";
-  text += path;
-  text += "'";
-  return text;
-}
-
 void copy_file_with_mode(const std::string& src, const std::string& dst) {
   // O_NONBLOCK keeps a named pipe in either place from stalling the copy.
   fd_holder in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -134,7 +135,9 @@ void copy_file_with_mode(const std::string& src, const std::string& dst) {
   if (::close(out.release()) != 0) throw_errno(errno, dst);
 }
 
-int make_folders(const std::string& path) {
+namespace {
+
+int make_folders_errno(const std::string& path) {
   if (path.empty()) return ENOENT;
   if (::mkdir(path.c_str(), 0777) == 0) return 0;
   int number = errno;
@@ -148,7 +151,7 @@ int make_folders(const std::string& path) {
   if (cut == std::string::npos || cut == 0) return number;
   std::size_t parent_end = path.find_last_not_of('/', cut);
   if (parent_end == std::string::npos) return number;
-  if (int parent = make_folders(path.substr(0, parent_end + 1)); parent != 0) return parent;
+  if (int parent = make_folders_errno(path.substr(0, parent_end + 1)); parent != 0) return parent;
   if (::mkdir(path.c_str(), 0777) == 0) return 0;
   number = errno;
   if (number == EEXIST) {
@@ -158,4 +161,11 @@ int make_folders(const std::string& path) {
   return number;
 }
 
-}  // namespace dialogs
+}  // namespace
+
+std::string make_folders(const std::string& path) {
+  int number = make_folders_errno(path);
+  return number == 0 ? std::string() : errno_text(number, path);
+}
+
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "dialogs/folder_walk.h"
+#include "platform/folder_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,7 +7,11 @@
 
 #include <cstring>
 
-namespace dialogs {
+namespace platform {
+
+struct folder_handle {
+  int fd;
+};
 
 namespace {
 
@@ -121,6 +125,8 @@ bool walk_folder_tree(const std::string& top, const std::function<bool(walked_fo
   if (top.empty()) return true;
   std::vector<char> buffer(64 * 1024);
   listing names;
+  // Where the part below the top starts in every deeper path.
+  const std::size_t relative_start = top.size() + (top.back() == '/' ? 0 : 1);
   // Folders still to visit, the next one last.
   std::vector<std::string> pending{top};
   bool is_top = true;
@@ -130,6 +136,7 @@ bool walk_folder_tree(const std::string& top, const std::function<bool(walked_fo
     // Below the top, a folder that was swapped for a link since it was listed
     // is not entered.
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (is_top ? 0 : O_NOFOLLOW);
+    std::string_view relative = is_top ? std::string_view() : std::string_view(path).substr(relative_start);
     is_top = false;
     int fd = open(path.c_str(), flags);
     if (fd < 0) continue;
@@ -137,7 +144,8 @@ bool walk_folder_tree(const std::string& top, const std::function<bool(walked_fo
     names.clear();
     if (!read_folder(fd, buffer, names)) continue;
     names.make_views();
-    walked_folder folder{path, fd, names.files, names.folders};
+    folder_handle handle{fd};
+    walked_folder folder{path, relative, handle, names.files, names.folders};
     if (!visit(folder)) return false;
     for (auto it = names.folders.rbegin(); it != names.folders.rend(); ++it) {
       std::string child;
@@ -149,4 +157,17 @@ bool walk_folder_tree(const std::string& top, const std::function<bool(walked_fo
   return true;
 }
 
-}  // namespace dialogs
+std::optional<file_identity> identity_of(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return file_identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<file_identity> entry_identity(const walked_folder& folder, std::string_view name) {
+  std::string name_text(name);
+  struct stat st;
+  if (::fstatat(folder.handle.fd, name_text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return file_identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace platform
