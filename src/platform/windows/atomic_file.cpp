@@ -131,3 +131,39 @@ void write_file_atomically(const std::string& requested_path, std::string_view b
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void remove_orphaned_temp_files_beside(const std::string& requested_path) {
+  const std::wstring folder = parent_of(write_target(windows::wide_path(requested_path)));
+  const std::wstring prefix(temp_file_prefix.begin(), temp_file_prefix.end());
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(join(folder, prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // ".corvane-tmp-PID-N": the writer's process id comes first.
+    const std::wstring name = found.cFileName;
+    const std::wstring rest = name.substr(prefix.size());
+    const std::wstring::size_type dash = rest.find(L'-');
+    if (dash == 0 || dash == std::wstring::npos ||
+        rest.find_first_not_of(L"0123456789") != dash ||
+        rest.find_first_not_of(L"0123456789", dash + 1) != std::wstring::npos || dash + 1 == rest.size())
+      continue;
+    const DWORD pid = static_cast<DWORD>(std::stoul(rest.substr(0, dash)));
+    if (pid == GetCurrentProcessId()) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process != nullptr) {
+      DWORD code = 0;
+      const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+      CloseHandle(process);
+      if (running) continue;
+    } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+      continue;  // a process we may not look at is taken to be running
+    }
+    DeleteFileW(join(folder, name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace platform

@@ -208,6 +208,9 @@ HICON make_icon(const tray_picture& picture) {
 
 }  // namespace
 
+// The notification area needs nothing settled before threads start.
+void prepare_tray_toolkit() {}
+
 bool start_tray_toolkit() { return register_window_class(); }
 
 tray_icon::tray_icon(const std::string& name, const std::string& title, const tray_picture& picture,
