@@ -20,16 +20,10 @@
 
 namespace {
 
+using platform_test::names_in;
 using platform_test::read_file;
 using platform_test::scratch_folder;
 using platform_test::write_file;
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Version n: a first line naming it, then a body long enough that a kill
 // often lands in the middle of writing it.

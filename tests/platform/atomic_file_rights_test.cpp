@@ -18,16 +18,10 @@
 
 namespace {
 
+using platform_test::names_in;
 using platform_test::read_file;
 using platform_test::scratch_folder;
 using platform_test::write_file;
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct stat stat_of(const std::string& path) {
   struct stat st {};

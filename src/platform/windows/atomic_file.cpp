@@ -5,29 +5,14 @@
 #include <atomic>
 #include <string>
 
+#include "platform/windows/handle_guard.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
 
 namespace {
 
-class handle_guard {
- public:
-  explicit handle_guard(HANDLE handle) : handle_(handle) {}
-  ~handle_guard() { close(); }
-  handle_guard(const handle_guard&) = delete;
-  handle_guard& operator=(const handle_guard&) = delete;
-  HANDLE get() const { return handle_; }
-  bool close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    BOOL ok = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE handle_;
-};
+using windows::handle_guard;
 
 std::wstring parent_of(const std::wstring& path) {
   std::wstring::size_type cut = path.find_last_of(L"\\/");

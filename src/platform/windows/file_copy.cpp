@@ -6,30 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/handle_guard.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
 
 namespace {
 
-class handle_guard {
- public:
-  explicit handle_guard(HANDLE handle) : handle_(handle) {}
-  ~handle_guard() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  handle_guard(const handle_guard&) = delete;
-  handle_guard& operator=(const handle_guard&) = delete;
-  HANDLE get() const { return handle_; }
-  HANDLE release() {
-    HANDLE h = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return h;
-  }
-
- private:
-  HANDLE handle_;
-};
+using windows::handle_guard;
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
