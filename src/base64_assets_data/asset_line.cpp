@@ -38,15 +38,19 @@ std::optional<asset_line> parse_asset_line(std::string_view line) {
   return asset_line{text(name_group), text(extension_group), text(image_group)};
 }
 
-std::string format_asset_line(const asset_line& line) {
-  std::string out;
-  out.reserve(line.file_name.size() + line.file_extension.size() + line.encoded_image.size() + 6);
+void append_asset_line(std::string& out, const asset_line& line) {
   out += line.file_name;
   out += '_';
   out += line.file_extension;
   out += " = \"";
   out += line.encoded_image;
   out += '"';
+}
+
+std::string format_asset_line(const asset_line& line) {
+  std::string out;
+  out.reserve(line.file_name.size() + line.file_extension.size() + line.encoded_image.size() + 6);
+  append_asset_line(out, line);
   return out;
 }
 

@@ -30,6 +30,9 @@ std::optional<asset_line> parse_asset_line(std::string_view line);
 
 // The line for `line`'s three fields, without a line end.
 std::string format_asset_line(const asset_line& line);
+// The same line appended to `out`, so a whole file's text is built without a
+// copy per line.
+void append_asset_line(std::string& out, const asset_line& line);
 
 struct name_parts {
   std::string stem;       // may keep inner dots: "a.b" of "a.b.png"

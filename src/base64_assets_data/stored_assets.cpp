@@ -24,14 +24,8 @@ std::string convert_folder(const fs::path& assets_folder) {
   }
   text.reserve(static_cast<std::size_t>(room));
   for (const fs::path& file : files) {
-    asset_line line = asset_line_for(utf8_of(file.filename()), read_file_bytes(file));
-    // format_asset_line's layout, written straight into the text.
-    text += line.file_name;
-    text += '_';
-    text += line.file_extension;
-    text += " = \"";
-    text += line.encoded_image;
-    text += "\"\n";
+    append_asset_line(text, asset_line_for(utf8_of(file.filename()), read_file_bytes(file)));
+    text += '\n';
   }
   return text;
 }
