@@ -8,7 +8,9 @@
 #include "common/paths.h"
 #include "tk/call.h"
 #include "tk/interp.h"
+#include "window/main_window_texts.h"
 #include "window/picture_prefetch.h"
+#include "window/startup_warm_up.h"
 
 std::string root_dir;
 std::string config;
@@ -51,7 +53,9 @@ corvane::corvane(const startup_options& options) {
   stop_auto_book_thread_flag.clear();
 
   // 3. A short pause, as the program always had. The pictures that `main`
-  // puts on the window are decoded meanwhile, on a helper thread.
+  // puts on the window are decoded meanwhile, on a helper thread, and the
+  // toolkit readies the window's fonts; the pause lasts as long all the same.
+  const auto pause_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   if (options.run_main)
     startup_pictures_ = picture_prefetch::start({{corvane_icon_file, 0, 0},
                                                  {open_book_picture, 100, 100},
@@ -62,7 +66,11 @@ corvane::corvane(const startup_options& options) {
                                                  {clock_picture, 100, 100},
                                                  {setting_icon, 32, 32},
                                                  {refresh_icon, 32, 32}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  if (options.run_main)
+    startup_toolkit_ = std::make_unique<startup_warm_up>(
+        std::vector<std::string>(main_window_texts::picture_buttons.begin(), main_window_texts::picture_buttons.end()),
+        std::vector<std::string>{main_window_texts::about_button});
+  std::this_thread::sleep_until(pause_end);
 
   // 4. Hidden start.
   if (std::find(options.args.begin(), options.args.end(), "--background") != options.args.end())

@@ -20,6 +20,7 @@ std::string_view default_config_data();  // `data`: the default configuration te
 
 class image_button;
 class picture_prefetch;
+class startup_warm_up;
 namespace tk {
 class photo;
 }
@@ -154,6 +155,8 @@ class corvane {
   // The main window's pictures, made during the start's pause; gone once the
   // window is built.
   std::shared_ptr<picture_prefetch> startup_pictures_;
+  // The toolkit's fonts and colour table, readied during the same pause.
+  std::unique_ptr<startup_warm_up> startup_toolkit_;
   mutable std::mutex snapshot_lock_;
   std::shared_ptr<const book_lists> books_ = std::make_shared<book_lists>();
   std::shared_ptr<const std::vector<std::string>> auto_open_list_ =

@@ -27,18 +27,23 @@ size_t utf8_length_at(std::string_view text, size_t offset) {
 std::string escape_invalid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  size_t kept = 0;  // start of the well-formed run not yet copied
   for (size_t offset = 0; offset < text.size();) {
-    size_t length = utf8_length_at(text, offset);
-    if (length == 0) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[offset]));
-      out += escaped;
+    if (static_cast<unsigned char>(text[offset]) < 0x80) {
       ++offset;
       continue;
     }
-    out.append(text.substr(offset, length));
-    offset += length;
+    if (size_t length = utf8_length_at(text, offset); length != 0) {
+      offset += length;
+      continue;
+    }
+    out.append(text.substr(kept, offset - kept));
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[offset]));
+    out += escaped;
+    kept = ++offset;
   }
+  out.append(text.substr(kept));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "corvane.h"
 #include "platform/memory.h"
 #include "platform/tray.h"
+#include "platform/tray_host.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/event_loop.h"
@@ -24,8 +25,11 @@ void corvane::corvane_tray_main() {
   });
 
   // The tray's toolkit loads once the main window's first frame is out, so
-  // the two never compete for the processor.
+  // the two never compete, and only when a tray is there to show the icon:
+  // until then it would be tens of megabytes for nothing.
   tk::wait_for_idle_pass();
+  platform::wait_for_tray_host();
+  platform::start_tray_toolkit();
 
   // 2. The menu; its actions run on this thread.
   std::vector<platform::tray_menu_item> memu{

@@ -58,6 +58,10 @@ std::string hover_shade(int red, int green, int blue) {
   return fmt::format("#{:02x}{:02x}{:02x}", shade(red), shade(green), shade(blue));
 }
 
+void prepare_image_button_texts(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) tk::call({"font", "measure", button_font(), text});
+}
+
 struct image_button::state {
   std::string path;
   std::string text;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sized_image;
 
@@ -38,6 +39,10 @@ class image_button {
  private:
   std::shared_ptr<state> state_;
 };
+
+// Makes the buttons' font and measures `texts` with it: the first button no
+// longer waits for the font files and glyphs (UI thread).
+void prepare_image_button_texts(const std::vector<std::string>& texts);
 
 // The hover face for a fill colour given as 8-bit red, green and blue:
 // about 15% darker, or lighter for very dark colours. "#rrggbb".

@@ -26,7 +26,9 @@
 #include "tk/widgets.h"
 #include "window/image_button.h"
 #include "window/picture.h"
+#include "window/main_window_texts.h"
 #include "window/picture_prefetch.h"
+#include "window/startup_warm_up.h"
 #include "window/wallpaper.h"
 
 namespace {
@@ -149,12 +151,13 @@ void corvane::build_main_window() {
     return std::make_shared<image_button>(main_label, text, std::move(img), main_label_color,
                                           std::move(command));
   };
-  auto btn1 = make("OpenBook", open_book_img, [this] { open_book_window(); });
-  auto btn2 = make("新增電子書", add_book_img, [this] { edit_book(); });
-  auto btn3 = make("快速搜索", search_img, [this] { lightweight_search_window(); });
-  auto btn4 = make("打開瀏覽器", beach_ball_img, [] { platform::open_address(search_engine_home); });
-  auto btn5 = make("緩存電子書檔案", download_img, [this] { cache_book(); });
-  auto btn6 = make("排程", clock_img, [this] { automatic_window(); });
+  const auto& texts = main_window_texts::picture_buttons;
+  auto btn1 = make(texts[0], open_book_img, [this] { open_book_window(); });
+  auto btn2 = make(texts[1], add_book_img, [this] { edit_book(); });
+  auto btn3 = make(texts[2], search_img, [this] { lightweight_search_window(); });
+  auto btn4 = make(texts[3], beach_ball_img, [] { platform::open_address(search_engine_home); });
+  auto btn5 = make(texts[4], download_img, [this] { cache_book(); });
+  auto btn6 = make(texts[5], clock_img, [this] { automatic_window(); });
   const std::vector<std::shared_ptr<image_button>> buttons{btn1, btn2, btn3, btn4, btn5, btn6};
   for (size_t column = 0; column < buttons.size(); ++column)
     tk::call({"grid", buttons[column]->path(), "-row", "0", "-column", std::to_string(column),
@@ -168,7 +171,7 @@ void corvane::build_main_window() {
 
   const std::string about_btn = tk::child_path(tool_bar, "about_btn");
   auto about_args = tool_bar_button(about_btn, tk::make_command(tool_bar, [this] { about_window(); }));
-  about_args.insert(about_args.end(), {"-text", "關於"});
+  about_args.insert(about_args.end(), {"-text", main_window_texts::about_button});
   tk::call(about_args);
   tk::keep_colours_under_mouse(about_btn);
   tk::call({"pack", about_btn, "-side", "right", "-padx", "10"});
@@ -187,6 +190,7 @@ void corvane::build_main_window() {
   add_picture_button(setting_icon, "setting_btn", [this] { settings_window(); });
   add_picture_button(refresh_icon, "refresh_btn", [this] { refresh_config(window, true); });
   startup_pictures_.reset();
+  startup_toolkit_.reset();
 
   // 15. Redraw on every configure event of the window and its widgets. The
   // command belongs to the canvas, and the binding goes with it.
@@ -204,10 +208,10 @@ void corvane::build_main_window() {
 
 void corvane::start_threads() {
   // The tray first: its first step gives the main window its close action.
-  // Its toolkit starts on its own thread; nothing here waits for it.
+  // Its toolkit starts on its own thread, after the window's first frame;
+  // nothing here waits for it.
   std::thread([this] {
     try {
-      platform::start_tray_toolkit();
       corvane_tray_main();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Exception in the tray thread\n%s\n", e.what());

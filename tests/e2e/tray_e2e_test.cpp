@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -214,6 +215,15 @@ class display_switch {
   std::optional<std::string> old_;
 };
 
+// Whether the process has mapped the tray's toolkit module.
+bool tray_module_loaded(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("corvane-tray.so") != std::string::npos) return true;
+  return false;
+}
+
 TEST(tray_e2e, without_a_tray_host_closing_the_main_window_ends_the_program) {
   temp_dir server_folder, d;
   bare_display display(server_folder.path());
@@ -222,10 +232,12 @@ TEST(tray_e2e, without_a_tray_host_closing_the_main_window_ends_the_program) {
 
   running_program p(d.path(), {CORVANE_BINARY});
   ASSERT_TRUE(wait_for_window("Corvane", 20s)) << p.errors();
-  ASSERT_TRUE(eventually([&] { return p.output().find("[info]背景程式已創建\n") != std::string::npos; }))
-      << p.output() << p.errors();
   auto main = main_window();
   ASSERT_TRUE(main);
+  ASSERT_TRUE(eventually([&] { return viewable(main->id); }));
+  // With nothing to show an icon, the tray's toolkit is never loaded.
+  EXPECT_FALSE(tray_module_loaded(p.pid()));
+  EXPECT_EQ(p.output().find("[info]背景程式已創建"), std::string::npos) << p.output();
   e2e::request_close(main->id);
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
 }
@@ -260,19 +272,19 @@ TEST(tray_e2e, a_hidden_start_without_a_tray_host_shows_the_window_and_a_later_t
   display_switch use(display.name());
 
   running_program p(d.path(), {CORVANE_BINARY, "--background"});
-  ASSERT_TRUE(eventually([&] {
-    return fs::exists(d.file("corvane.out")) && p.output().find("[info]背景程式已創建\n") != std::string::npos;
-  })) << p.errors();
   std::optional<x_window> main;
   EXPECT_TRUE(eventually([&] { return (main = main_window()) && viewable(main->id); }))
       << "no tray took the icon, yet the hidden main window stayed out of reach";
   ASSERT_TRUE(main);
+  EXPECT_FALSE(tray_module_loaded(p.pid()));
 
   // A tray host comes: the icon docks, and closing hides the window again.
   running_program tray(tray_folder.path(), {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype",
                                             "pixel", "--width", "200", "--heighttype", "pixel", "--height", "30"});
   std::optional<x_window> icon;
   ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); })) << p.errors();
+  EXPECT_TRUE(eventually([&] { return p.output().find("[info]背景程式已創建\n") != std::string::npos; }))
+      << p.output();
   e2e::request_close(main->id);
   EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
   EXPECT_TRUE(p.running());
