@@ -1,5 +1,7 @@
 #include "base64_assets_data/stored_assets.h"
 
+#include <utility>
+
 #include "base64_assets_data/asset_line.h"
 #include "base64_assets_data/asset_walk.h"
 #include "base64_assets_data/base64.h"
@@ -12,7 +14,7 @@ namespace base64_assets_data {
 
 namespace fs = std::filesystem;
 
-std::string convert_folder(const fs::path& assets_folder) {
+std::string convert_folder(const fs::path& assets_folder, std::string_view line_end) {
   std::string text;
   const std::vector<fs::path> files = walk_asset_files(assets_folder);
   // Room for every line at once: the text is a third larger than the files.
@@ -20,20 +22,22 @@ std::string convert_folder(const fs::path& assets_folder) {
   for (const fs::path& file : files) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec) room += size / 3 * 4 + file.filename().native().size() + 16;
+    if (!ec) room += size / 3 * 4 + file.filename().native().size() + 16 + line_end.size();
   }
   text.reserve(static_cast<std::size_t>(room));
   for (const fs::path& file : files) {
     append_asset_line(text, asset_line_for(utf8_of(file.filename()), read_file_bytes(file)));
-    text += '\n';
+    text += line_end;
   }
   return text;
 }
 
 void auto_convert(const fs::path& root) {
-  std::string text = convert_folder(root / "assets");
+  // Built with its CR LF line ends in the one buffer that is written: the
+  // start waits for this text.
+  std::string text = convert_folder(root / "assets", "\r\n");
   fs::create_directory(root / "build");  // an existing folder is used; a file there fails
-  write_file_bytes(root / "build" / "data.txt", platform::to_locale_text(with_crlf(text)));
+  write_file_bytes(root / "build" / "data.txt", platform::to_locale_text_reusing(std::move(text)));
 }
 
 void auto_extract(const fs::path& root) { extract_lines(root, data()); }

@@ -16,8 +16,8 @@ extern const std::string_view stored_text;
 inline std::string_view data() { return stored_text; }
 
 // One asset line per file found by walk_asset_files(assets_folder), each
-// followed by LF. Empty when the folder is missing or holds no file.
-std::string convert_folder(const std::filesystem::path& assets_folder);
+// followed by `line_end`. Empty when the folder is missing or holds no file.
+std::string convert_folder(const std::filesystem::path& assets_folder, std::string_view line_end = "\n");
 
 // Creates root/build when missing and writes over root/build/data.txt the
 // text of root/assets, with CR LF line ends, in the locale's character set.

@@ -21,10 +21,15 @@ void adopt_user_locale();
 //   text is written in UTF-8, as file names are shown in the toolkit, since
 //   the program's own texts are Chinese.
 std::string to_locale_text(std::string_view utf8);
+// The same, keeping `utf8`'s own buffer where the text stays as it is.
+std::string to_locale_text_reusing(std::string&& utf8);
 
 // The same steps apart from the conversion: the text with every byte that is
 // not valid UTF-8 written as \xNN (valid UTF-8 is kept as it is).
 std::string escape_invalid_utf8(std::string_view text);
+
+// Whether `text` is valid UTF-8 throughout.
+bool is_valid_utf8(std::string_view text);
 
 // Whether the process's character set is plain ASCII (the "C" locale), under
 // which the toolkit would take non-ASCII file names for Latin-1. Never on Windows.

@@ -24,6 +24,19 @@ size_t utf8_length_at(std::string_view text, size_t offset) {
   return length;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  for (size_t offset = 0; offset < text.size();) {
+    if (static_cast<unsigned char>(text[offset]) < 0x80) {
+      ++offset;
+      continue;
+    }
+    const size_t length = utf8_length_at(text, offset);
+    if (length == 0) return false;
+    offset += length;
+  }
+  return true;
+}
+
 std::string escape_invalid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

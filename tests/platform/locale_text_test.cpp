@@ -24,6 +24,8 @@ void expect_rows(const std::vector<row>& rows) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(platform::to_locale_text(r.text), r.expected);
+    // Handing the buffer over gives the same text.
+    EXPECT_EQ(platform::to_locale_text_reusing(std::string(r.text)), r.expected);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -104,10 +105,20 @@ void adopt_user_locale() { setlocale(LC_CTYPE, ""); }
 
 bool locale_charset_is_ascii() { return is_plain_ascii(nl_langinfo(CODESET)); }
 
+namespace {
+// UTF-8 is written as it is.
+bool writes_utf8(std::string_view charset) { return charset == "UTF-8" || is_plain_ascii(charset); }
+}  // namespace
+
+std::string to_locale_text_reusing(std::string&& utf8) {
+  if (writes_utf8(nl_langinfo(CODESET)) && is_valid_utf8(utf8)) return std::move(utf8);
+  return to_locale_text(std::string_view(utf8));
+}
+
 std::string to_locale_text(std::string_view utf8) {
   const std::string text = escape_invalid_utf8(utf8);
   const std::string charset = nl_langinfo(CODESET);
-  if (charset == "UTF-8" || is_plain_ascii(charset)) return text;
+  if (writes_utf8(charset)) return text;
   converter cd(charset.c_str());
   // A character set iconv does not know: UTF-8 keeps every line.
   if (!cd.ok()) return text;

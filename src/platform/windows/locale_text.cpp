@@ -16,6 +16,9 @@ void adopt_user_locale() {
 
 bool locale_charset_is_ascii() { return false; }
 
+// Every text goes through the code page's conversion.
+std::string to_locale_text_reusing(std::string&& utf8) { return to_locale_text(std::string_view(utf8)); }
+
 std::string to_locale_text(std::string_view utf8) {
   const std::string text = escape_invalid_utf8(utf8);
   if (text.empty()) return text;
