@@ -78,3 +78,15 @@ echo "resident memory after ${idle_ms} ms idle, openbox running, no wallpaper, n
 (cd "$work" && "$driver" BenchWish 1280 "$idle_ms" "$(command -v wish)" bare.tcl | sed -n 's/.*rss_kib=\([0-9]*\).*/  wish:    \1 KiB/p')
 (cd "$work/run" && "$driver" Corvane 1280 "$idle_ms" --breakdown "$program" 2>/dev/null |
   sed -e 's/^seconds=.* rss_kib=\([0-9]*\).*/  Corvane: \1 KiB (goal <= 30720 KiB); by mapping:/')
+
+# Where a tray host runs, the tray's toolkit (GTK and the indicator library)
+# is loaded to show the icon: the desktop case, reported beside the goal.
+trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 30 >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do  # trayer's window is named "panel"
+  xdotool search --name '^panel$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+echo "resident memory after ${idle_ms} ms idle, openbox running, no wallpaper, with a tray host (trayer):"
+(cd "$work/run" && "$driver" Corvane 1280 "$idle_ms" --breakdown "$program" 2>/dev/null |
+  sed -e 's/^seconds=.* rss_kib=\([0-9]*\).*/  Corvane: \1 KiB (the tray toolkit loaded for the icon); by mapping:/')
