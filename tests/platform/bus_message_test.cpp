@@ -147,6 +147,36 @@ TEST(bus_message, texts_the_format_cannot_carry_are_refused_before_sending) {
   }
 }
 
+TEST(bus_message, libdbus_reads_our_error_replies_as_written) {
+  using platform::detail::bus_error_reply;
+  using platform::detail::marshal_error_reply;
+  const bus_error_reply replies[] = {
+      {":1.9", 41, "org.freedesktop.DBus.Error.UnknownMethod", "this connection serves no methods"},
+      {"", 0xFFFFFFFFu, "com.example.Error.Odd", ""},
+      {":1.12", 3, "com.example.Error.Text", "\xE7\x84\xA1"},
+  };
+  std::uint32_t serial = 60;
+  for (const auto& reply : replies) {
+    const std::string bytes = marshal_error_reply(reply, ++serial);
+    std::string why;
+    const message_ptr read = demarshal(bytes, &why);
+    ASSERT_TRUE(read) << reply.error_name << ": " << why;
+    EXPECT_EQ(dbus_message_get_type(read.get()), DBUS_MESSAGE_TYPE_ERROR);
+    EXPECT_EQ(dbus_message_get_serial(read.get()), serial);
+    EXPECT_EQ(dbus_message_get_reply_serial(read.get()), reply.reply_serial);
+    EXPECT_EQ(text_or_empty(dbus_message_get_destination(read.get())), reply.destination);
+    EXPECT_EQ(text_or_empty(dbus_message_get_error_name(read.get())), reply.error_name);
+    EXPECT_EQ(string_arguments(read.get()), std::vector<std::string>{reply.text});
+  }
+  const bus_error_reply refused[] = {
+      {":1.9", 0, "com.example.Error", ""},
+      {":1.9", 5, "", ""},
+      {":1.9", 5, "com.example.Error", "\xFF"},
+      {std::string(":1\0.9", 5), 5, "com.example.Error", ""},
+  };
+  for (const auto& reply : refused) EXPECT_THROW(marshal_error_reply(reply, 1), bus_error) << reply.error_name;
+}
+
 struct expected_message {
   int type;
   std::uint32_t serial;

@@ -41,8 +41,11 @@ constexpr int generous_ms = 30000;
 // A dbus-daemon on a socket in a fresh folder, stopped at the end.
 class private_bus {
  public:
-  private_bus() {
-    const std::string socket_arg = "--address=unix:path=" + escape_bus_address_value(folder_.file("bus"));
+  // On a socket file in the folder, or on a name in the abstract namespace.
+  explicit private_bus(bool abstract = false) {
+    const std::string socket_arg =
+        abstract ? "--address=unix:abstract=corvane-test-bus-" + std::to_string(getpid())
+                 : "--address=unix:path=" + escape_bus_address_value(folder_.file("bus"));
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     const std::string print_arg = "--print-address=" + std::to_string(pipe_fds[1]);
@@ -112,6 +115,12 @@ class libdbus_peer {
     return dbus_bus_request_name(connection_, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr);
   }
   int release(const std::string& name) { return dbus_bus_release_name(connection_, name.c_str(), nullptr); }
+  // Sends `message` and leaves its reply to be waited for.
+  bool send(DBusMessage* message, DBusPendingCall** pending) {
+    if (!dbus_connection_send_with_reply(connection_, message, pending, generous_ms) || !*pending) return false;
+    dbus_connection_flush(connection_);
+    return true;
+  }
 
  private:
   DBusConnection* connection_ = nullptr;
@@ -146,6 +155,36 @@ TEST(session_bus, says_hello_and_asks_about_names) {
   session_bus other(bus.address());
   EXPECT_NE(other.unique_name(), client.unique_name());
   EXPECT_TRUE(client.name_has_owner(other.unique_name()));
+}
+
+TEST(session_bus, a_bus_in_the_abstract_namespace_is_reached_too) {
+  private_bus bus(true);
+  ASSERT_NE(bus.address().find("unix:abstract="), std::string::npos) << bus.address();
+  session_bus client(bus.address());
+  EXPECT_TRUE(client.name_has_owner("org.freedesktop.DBus"));
+}
+
+TEST(session_bus, a_method_called_on_us_is_answered_with_an_error) {
+  private_bus bus;
+  session_bus client(bus.address());
+  libdbus_peer peer(bus.address());
+  DBusMessage* call = dbus_message_new_method_call(client.unique_name().c_str(), "/", "com.example.Face", "Poke");
+  DBusPendingCall* pending = nullptr;
+  ASSERT_TRUE(peer.send(call, &pending));
+  dbus_message_unref(call);
+  // Once the call starts to arrive, a question of ours is answered after
+  // all of it: it is served while we wait, and it is no signal.
+  pollfd entry{client.fd(), POLLIN, 0};
+  ASSERT_GT(poll(&entry, 1, generous_ms), 0);
+  EXPECT_TRUE(client.name_has_owner("org.freedesktop.DBus"));
+  EXPECT_FALSE(client.drain());
+  dbus_pending_call_block(pending);
+  DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+  dbus_pending_call_unref(pending);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(dbus_message_get_type(reply), DBUS_MESSAGE_TYPE_ERROR);
+  EXPECT_STREQ(dbus_message_get_error_name(reply), "org.freedesktop.DBus.Error.UnknownMethod");
+  dbus_message_unref(reply);
 }
 
 TEST(session_bus, error_replies_carry_the_bus_error_name_and_text) {

@@ -282,6 +282,12 @@ class writer {
     bytes.append(text);
     byte(0);
   }
+  void field_u32(field_code code, std::uint32_t value) {
+    pad(8);
+    byte(code);
+    signature("u");
+    u32(value);
+  }
   void field(field_code code, char type, std::string_view value) {
     pad(8);
     byte(code);
@@ -300,36 +306,61 @@ void check_text(std::string_view text, const char* what) {
 
 }  // namespace
 
-std::string marshal_method_call(const bus_method_call& call, std::uint32_t serial) {
-  if (serial == 0) throw bus_error("a message needs a non-zero serial");
-  if (!valid_object_path(call.path)) throw bus_error("cannot send to object path '" + call.path + "'");
-  if (call.member.empty()) throw bus_error("a method call needs a member name");
-  check_text(call.destination, "the destination");
-  check_text(call.interface, "the interface");
-  check_text(call.member, "the member");
-  for (const auto& argument : call.arguments) check_text(argument, "an argument");
-  if (call.arguments.size() > 255) throw bus_error("too many arguments for one signature");
+namespace {
 
+// The message around the header fields that `fields` writes and a body of
+// string arguments.
+template <typename Fields>
+std::string marshal(bus_message_type type, std::uint32_t serial, const std::vector<std::string>& arguments,
+                    Fields fields) {
+  if (serial == 0) throw bus_error("a message needs a non-zero serial");
+  for (const auto& argument : arguments) check_text(argument, "an argument");
+  if (arguments.size() > 255) throw bus_error("too many arguments for one signature");
   writer out;
   out.byte('l');
-  out.byte(static_cast<std::uint8_t>(bus_message_type::method_call));
+  out.byte(static_cast<std::uint8_t>(type));
   out.byte(0);  // flags: a reply is wanted
   out.byte(1);  // protocol version
   out.u32(0);   // body length, filled in below
   out.u32(serial);
   out.u32(0);  // header field array length, filled in below
-  out.field(field_path, 'o', call.path);
-  if (!call.destination.empty()) out.field(field_destination, 's', call.destination);
-  if (!call.interface.empty()) out.field(field_interface, 's', call.interface);
-  out.field(field_member, 's', call.member);
-  if (!call.arguments.empty()) out.field(field_signature, 'g', std::string(call.arguments.size(), 's'));
+  fields(out);
+  if (!arguments.empty()) out.field(field_signature, 'g', std::string(arguments.size(), 's'));
   out.put_u32_at(12, static_cast<std::uint32_t>(out.bytes.size() - bus_message_prefix));
   out.pad(8);
   const std::size_t body_start = out.bytes.size();
-  for (const auto& argument : call.arguments) out.string(argument);
+  for (const auto& argument : arguments) out.string(argument);
   if (out.bytes.size() > bus_message_limit) throw bus_error("the message is over the size limit");
   out.put_u32_at(4, static_cast<std::uint32_t>(out.bytes.size() - body_start));
   return std::move(out.bytes);
+}
+
+}  // namespace
+
+std::string marshal_method_call(const bus_method_call& call, std::uint32_t serial) {
+  if (!valid_object_path(call.path)) throw bus_error("cannot send to object path '" + call.path + "'");
+  if (call.member.empty()) throw bus_error("a method call needs a member name");
+  check_text(call.destination, "the destination");
+  check_text(call.interface, "the interface");
+  check_text(call.member, "the member");
+  return marshal(bus_message_type::method_call, serial, call.arguments, [&](writer& out) {
+    out.field(field_path, 'o', call.path);
+    if (!call.destination.empty()) out.field(field_destination, 's', call.destination);
+    if (!call.interface.empty()) out.field(field_interface, 's', call.interface);
+    out.field(field_member, 's', call.member);
+  });
+}
+
+std::string marshal_error_reply(const bus_error_reply& reply, std::uint32_t serial) {
+  if (reply.reply_serial == 0) throw bus_error("an error reply needs the serial it answers");
+  if (reply.error_name.empty()) throw bus_error("an error reply needs an error name");
+  check_text(reply.destination, "the destination");
+  check_text(reply.error_name, "the error name");
+  return marshal(bus_message_type::error, serial, {reply.text}, [&](writer& out) {
+    out.field_u32(field_reply_serial, reply.reply_serial);
+    if (!reply.destination.empty()) out.field(field_destination, 's', reply.destination);
+    out.field(field_error_name, 's', reply.error_name);
+  });
 }
 
 std::size_t bus_message_length(std::string_view start) {

@@ -1,6 +1,7 @@
 #pragma once
 // Messages of the bus's wire format, as far as a client that asks the bus
-// daemon about names needs them: method calls with string arguments out;
+// daemon about names needs them: method calls and error replies with string
+// arguments out;
 // any message in, either byte order, with its header fields and a body of
 // booleans or leading strings read. Every length comes from the peer and is
 // checked before it is used.
@@ -19,6 +20,8 @@ namespace platform::detail {
 inline constexpr std::size_t bus_message_limit = std::size_t{128} << 20;
 // The fixed start of every message: enough to know its whole length.
 inline constexpr std::size_t bus_message_prefix = 16;
+// Header flag: the sender of a method call wants no reply.
+inline constexpr std::uint8_t bus_flag_no_reply = 1;
 
 enum class bus_message_type : std::uint8_t { method_call = 1, method_return = 2, error = 3, signal = 4 };
 
@@ -34,6 +37,19 @@ struct bus_method_call {
 // bus_error for a text the format cannot carry (an embedded NUL, an empty
 // path or member).
 std::string marshal_method_call(const bus_method_call& call, std::uint32_t serial);
+
+// An error sent back for a method call we do not serve, so its caller is not
+// left waiting.
+struct bus_error_reply {
+  std::string destination;  // the caller
+  std::uint32_t reply_serial = 0;
+  std::string error_name;
+  std::string text;
+};
+
+// The little-endian bytes of `reply` with serial `serial`. Throws bus_error
+// as marshal_method_call does.
+std::string marshal_error_reply(const bus_error_reply& reply, std::uint32_t serial);
 
 struct bus_message {
   std::uint8_t type = 0;  // a bus_message_type, or a newer kind to be ignored

@@ -150,7 +150,9 @@ void session_bus::add_match(const std::string& rule) { call(to_bus("AddMatch", {
 
 bool session_bus::drain() {
   take_messages(0, nullptr);
-  while (read_some(-1)) take_messages(0, nullptr);
+  // A peer that never stops sending must not keep the caller here; what is
+  // left keeps the descriptor readable for its next round.
+  for (int reads = 0; reads < 64 && read_some(-1); ++reads) take_messages(0, nullptr);
   const bool seen = signal_seen_;
   signal_seen_ = false;
   return seen;
@@ -222,10 +224,15 @@ bool session_bus::read_some(std::int64_t deadline_ms) {
   }
 }
 
-bus_message session_bus::call(const bus_method_call& request) {
-  const std::int64_t deadline = now_ms() + reply_wait_ms;
+std::uint32_t session_bus::next_serial() {
   const std::uint32_t serial = next_serial_++;
   if (next_serial_ == 0) next_serial_ = 1;
+  return serial;
+}
+
+bus_message session_bus::call(const bus_method_call& request) {
+  const std::int64_t deadline = now_ms() + reply_wait_ms;
+  const std::uint32_t serial = next_serial();
   send_all(marshal_method_call(request, serial), deadline);
   bus_message reply;
   while (!take_messages(serial, &reply)) {
@@ -259,8 +266,19 @@ bool session_bus::take_messages(std::uint32_t serial, bus_message* reply) {
                             !message.destination.empty() &&
                             (message.member == "NameAcquired" || message.member == "NameLost");
       if (!about_us) signal_seen_ = true;
+    } else if (type == bus_message_type::method_call && !(message.flags & bus_flag_no_reply)) {
+      // We serve nothing; say so rather than leave the caller waiting.
+      std::string refusal;
+      try {
+        refusal = marshal_error_reply({message.sender, message.serial, "org.freedesktop.DBus.Error.UnknownMethod",
+                                       "this connection serves no methods"},
+                                      next_serial());
+      } catch (const bus_error&) {
+        // A caller whose name we cannot write back gets no answer.
+      }
+      if (!refusal.empty()) send_all(refusal, now_ms() + reply_wait_ms);
     }
-    // Anything else (late replies, calls to us) is dropped.
+    // Anything else (late replies) is dropped.
   }
   incoming_.erase(0, offset);
   return found;

@@ -43,14 +43,15 @@ class session_bus {
 
  private:
   bus_message call(const bus_method_call& request);
+  std::uint32_t next_serial();
   void send_all(const std::string& bytes, std::int64_t deadline_ms);
   // One read into the buffer: false when nothing was there. Waits up to the
   // deadline when `deadline_ms` is not negative.
   bool read_some(std::int64_t deadline_ms);
   std::string read_auth_line(std::int64_t deadline_ms);
   void authenticate();
-  // Takes whole messages off the buffer; returns the reply to `serial` when
-  // one came (0: none wanted).
+  // Takes whole messages off the buffer, notes signals and refuses calls
+  // to us; returns the reply to `serial` when one came (0: none wanted).
   bool take_messages(std::uint32_t serial, bus_message* reply);
 
   int fd_ = -1;
