@@ -36,9 +36,10 @@ class session_bus {
   // the descriptor is readable.
   int fd() const { return fd_; }
 
-  // Reads whatever has arrived, without blocking; returns whether a signal
-  // arrived since the last call (the bus's notes about our own names do not
-  // count). Throws bus_error when the bus closed the connection.
+  // Reads what has arrived (up to 4 MiB a call; more keeps the descriptor
+  // readable), without blocking; returns whether a signal arrived since the
+  // last call (the bus's notes about our own names do not count). Throws
+  // bus_error when the bus closed the connection.
   bool drain();
 
  private:
