@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "desktop_driver.h"
+#include "support/private_bus.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -240,6 +241,45 @@ TEST(tray_e2e, without_a_tray_host_closing_the_main_window_ends_the_program) {
   EXPECT_EQ(p.output().find("[info]背景程式已創建"), std::string::npos) << p.output();
   e2e::request_close(main->id);
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
+}
+
+// Points an environment variable elsewhere while it lives.
+class environment_switch {
+ public:
+  environment_switch(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~environment_switch() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(tray_e2e, a_status_notifier_watcher_that_comes_later_loads_the_tray) {
+  temp_dir server_folder, d;
+  bare_display display(server_folder.path());
+  ASSERT_FALSE(display.name().empty()) << "could not start Xvfb";
+  display_switch use(display.name());
+  private_bus bus;
+  environment_switch session("DBUS_SESSION_BUS_ADDRESS", bus.address());
+
+  running_program p(d.path(), {CORVANE_BINARY});
+  std::optional<x_window> main;
+  ASSERT_TRUE(eventually([&] { return (main = main_window()) && viewable(main->id); })) << p.errors();
+  EXPECT_FALSE(tray_module_loaded(p.pid()));
+
+  // A desktop's watcher takes its name on the bus: the tray starts.
+  libdbus_peer watcher(bus.address());
+  ASSERT_EQ(watcher.request("org.kde.StatusNotifierWatcher"), DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER);
+  EXPECT_TRUE(eventually([&] { return p.output().find("[info]背景程式已創建\n") != std::string::npos; }))
+      << p.output() << p.errors();
+  EXPECT_TRUE(tray_module_loaded(p.pid()));
+  EXPECT_TRUE(p.running());
 }
 
 // The grace a hidden start gives a tray host before it shows its window,

@@ -7,13 +7,17 @@
 #include <poll.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/linux/session_bus.h"
 
 namespace platform {
 namespace {
 
-// A missed notice costs at most this long: the owners are read again then.
+// A missed notice costs at most this long: the owners are read again then,
+// and a lost session bus is looked for again.
 constexpr int recheck_ms = 2000;
 
 struct display_closer {
@@ -48,19 +52,76 @@ class xembed_tray {
   Atom selection_ = None;
 };
 
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+
+// The StatusNotifier watcher's name on the session bus. A bus that cannot be
+// reached counts as no watcher; it is looked for again later.
+class notifier_watcher {
+ public:
+  explicit notifier_watcher(bool listen) : listening_(listen) { connect(); }
+
+  bool present() {
+    if (!bus_) return false;
+    try {
+      return bus_->name_has_owner(watcher_name);
+    } catch (const detail::bus_error&) {
+      bus_.reset();
+      return false;
+    }
+  }
+
+  int fd() const { return bus_ ? bus_->fd() : -1; }
+
+  // Whether a notice came; a lost bus is reconnected.
+  bool drain() {
+    if (!bus_) {
+      connect();
+      return bus_.has_value();
+    }
+    try {
+      return bus_->drain();
+    } catch (const detail::bus_error&) {
+      bus_.reset();
+      return false;
+    }
+  }
+
+ private:
+  void connect() {
+    const std::string address = detail::session_bus_address();
+    if (address.empty()) return;
+    try {
+      bus_.emplace(address);
+      if (listening_)
+        bus_->add_match(std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',") +
+                        "member='NameOwnerChanged',arg0='" + watcher_name + "'");
+    } catch (const detail::bus_error&) {
+      bus_.reset();
+    }
+  }
+
+  bool listening_;
+  std::optional<detail::session_bus> bus_;
+};
+
 }  // namespace
 
-bool tray_host_present() { return xembed_tray().present(); }
+bool tray_host_present() { return xembed_tray().present() || notifier_watcher(false).present(); }
 
 void wait_for_tray_host() {
   xembed_tray tray;
   tray.listen();
-  while (!tray.present()) {
+  notifier_watcher watcher(true);
+  for (;;) {
+    if (tray.present() || watcher.present()) return;
+    // A notice that came while the bus was asked is news too.
+    if (watcher.drain()) continue;
     std::vector<pollfd> fds;
-    for (int fd : {tray.fd()})
+    for (int fd : {tray.fd(), watcher.fd()})
       if (fd >= 0) fds.push_back({fd, POLLIN, 0});
     poll(fds.data(), fds.size(), recheck_ms);
     tray.drain();
+    watcher.drain();
   }
 }
 
