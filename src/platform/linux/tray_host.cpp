@@ -58,7 +58,7 @@ constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 // reached counts as no watcher; it is looked for again later.
 class notifier_watcher {
  public:
-  explicit notifier_watcher(bool listen) : listening_(listen) { connect(); }
+  notifier_watcher() { connect(); }
 
   bool present() {
     if (!bus_) return false;
@@ -92,26 +92,22 @@ class notifier_watcher {
     if (address.empty()) return;
     try {
       bus_.emplace(address);
-      if (listening_)
-        bus_->add_match(std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',") +
-                        "member='NameOwnerChanged',arg0='" + watcher_name + "'");
+      bus_->add_match(std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',") +
+                      "member='NameOwnerChanged',arg0='" + watcher_name + "'");
     } catch (const detail::bus_error&) {
       bus_.reset();
     }
   }
 
-  bool listening_;
   std::optional<detail::session_bus> bus_;
 };
 
 }  // namespace
 
-bool tray_host_present() { return xembed_tray().present() || notifier_watcher(false).present(); }
-
 void wait_for_tray_host() {
   xembed_tray tray;
   tray.listen();
-  notifier_watcher watcher(true);
+  notifier_watcher watcher;
   for (;;) {
     if (tray.present() || watcher.present()) return;
     // A notice that came while the bus was asked is news too.

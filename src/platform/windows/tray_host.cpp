@@ -4,8 +4,6 @@ namespace platform {
 
 // The taskbar's notification area is always there; the icon is added again
 // when Explorer restarts.
-bool tray_host_present() { return true; }
-
 void wait_for_tray_host() {}
 
 }  // namespace platform
