@@ -52,6 +52,19 @@ std::optional<editor_parts> find_editor_parts(const x_window& editor) {
   return e;
 }
 
+// The book the tests register: it records each of its starts.
+const std::string recording_book = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
+
+// config.ini with one book, `name`, whose every start is recorded; returns
+// the file the starts are recorded in.
+std::string register_recording_book(const temp_dir& d, const std::string& name) {
+  const std::string runs = d.file("runs.txt");
+  setenv("RECORD_RUN_OUT", runs.c_str(), 1);
+  write_bytes(d.file("config.ini"),
+              books::append_line(books::default_config_text(), books::book_line(name, recording_book)));
+  return runs;
+}
+
 std::tm local(clock_type::time_point t) {
   const std::time_t s = clock_type::to_time_t(t);
   std::tm tm{};
@@ -61,12 +74,8 @@ std::tm local(clock_type::time_point t) {
 
 TEST(schedule_e2e, a_weekly_and_a_one_time_schedule_added_in_the_editor_open_the_book_in_their_minute) {
   temp_dir d;
-  const std::string runs = d.file("runs.txt");
-  setenv("RECORD_RUN_OUT", runs.c_str(), 1);
   const std::string name = "排程書";
-  const std::string path = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
-  write_bytes(d.file("config.ini"),
-              books::append_line(books::default_config_text(), books::book_line(name, path)));
+  const std::string runs = register_recording_book(d, name);
 
   running_program p(d.path(), {CORVANE_BINARY});
   auto m = wait_for_main_window();
@@ -108,7 +117,7 @@ TEST(schedule_e2e, a_weekly_and_a_one_time_schedule_added_in_the_editor_open_the
   const std::string weekly_time = fmt::format("FORMAT-A=Week:{}Hour:{}Min:{}", iso_weekday, t.tm_hour, t.tm_min);
   const std::string once_time = fmt::format("FORMAT-B={:04}-{:02}-{:02} {:02}:{:02}", t.tm_year + 1900,
                                             t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
-  std::string expected = books::append_line(books::default_config_text(), books::book_line(name, path));
+  std::string expected = books::append_line(books::default_config_text(), books::book_line(name, recording_book));
   expected = books::append_line(expected, "AutoOpen>[" + name + "]~[" + weekly_time + "]");
   expected = books::append_line(expected, "AutoOpen>[" + name + "]~[" + once_time + "]");
   EXPECT_EQ(read_bytes(d.file("config.ini")), expected);
@@ -128,7 +137,7 @@ TEST(schedule_e2e, a_weekly_and_a_one_time_schedule_added_in_the_editor_open_the
   }
   EXPECT_FALSE(opened_early) << "a book was opened before its minute";
   ASSERT_EQ(records.size(), 2u) << "the schedules did not both open the book\n" << p.output() << p.errors();
-  for (const auto& r : records) EXPECT_EQ(r.argv, std::vector<std::string>{path});
+  for (const auto& r : records) EXPECT_EQ(r.argv, std::vector<std::string>{recording_book});
   EXPECT_EQ(notices.size(), 3u) << "expected one notice window per opening";
 
   const std::string out = p.output();
@@ -148,12 +157,8 @@ TEST(schedule_e2e, a_weekly_and_a_one_time_schedule_added_in_the_editor_open_the
 // still opens its book, once, at once.
 TEST(schedule_e2e, an_entry_confirmed_just_before_its_minute_opens_though_the_restart_comes_after_it) {
   temp_dir d;
-  const std::string runs = d.file("runs.txt");
-  setenv("RECORD_RUN_OUT", runs.c_str(), 1);
   const std::string name = "晚到書";
-  const std::string path = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
-  write_bytes(d.file("config.ini"),
-              books::append_line(books::default_config_text(), books::book_line(name, path)));
+  const std::string runs = register_recording_book(d, name);
 
   running_program p(d.path(), {CORVANE_BINARY});
   auto m = wait_for_main_window();
