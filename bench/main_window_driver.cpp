@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/paths.h"
 #include "corvane.h"
 #include "tk/call.h"
@@ -133,11 +134,6 @@ int map_mode(char** argv) {
   return 0;
 }
 
-double median_of(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 int redraw_mode(int argc, char** argv) {
   const std::string image = argv[2];
   const int runs = std::stoi(argv[3]);
@@ -177,7 +173,7 @@ int redraw_mode(int argc, char** argv) {
     program.resize_main_label(true);
     again.push_back(seconds_since(start));
   }
-  std::printf("first=%.6f again=%.6f size=%s runs=", median_of(first), median_of(again), size().c_str());
+  std::printf("first=%.6f again=%.6f size=%s runs=", bench::median(first), bench::median(again), size().c_str());
   for (size_t i = 0; i < first.size(); ++i) std::printf("%.4f/%.4f,", first[i], again[i]);
   std::printf("\n");
   return 0;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "dialogs/cache_window.h"
 #include "dialogs/search_progress.h"
 #include "tk/call.h"
@@ -38,15 +39,13 @@ extern char** environ;
 
 namespace {
 
+using bench::median;
+using bench::quiet_console;
+
 using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // FOLDERS book folders in groups of 100, FILES files each; one reader.exe in
@@ -89,26 +88,6 @@ double time_program(std::vector<std::string> args) {
   posix_spawn_file_actions_destroy(&actions);
   return took;
 }
-
-// Standard output to /dev/null while it lives (the console of the runs).
-class quiet_console {
- public:
-  quiet_console() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~quiet_console() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
 
 // Handles events until done() holds; a run that cannot finish (a window
 // that never comes, a thread that died) ends the benchmark with a message
