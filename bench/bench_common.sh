@@ -9,21 +9,7 @@ if [[ ! -x "$driver" ]]; then
   exit 1
 fi
 export LC_ALL=C
-
-# Seconds (wall clock) that the command given takes, its output discarded.
-time_command() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null
-  local end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
-}
-
-# Median of the numbers given.
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+source "$bench_root/bench/bench_numbers.sh"
 
 # The "seconds=" field of the driver's report.
 driver_seconds() { sed -n 's/^seconds=\([0-9.]*\).*/\1/p'; }

@@ -10,6 +10,7 @@ set -euo pipefail
 export LC_ALL=C
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/bench/bench_numbers.sh"
 build="$(cd "${1:-$root/out}" && pwd)"
 program="$build/Corvane"
 driver="$build/bench/main_window_driver"
@@ -23,15 +24,6 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-main-window-bench-XXXXXX")"
 source "$root/bench/display_common.sh"
 trap 'stop_bench_display; rm -rf "$work"' EXIT
 start_bench_display
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
-wall_seconds() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
-}
 
 # A normal (not first) start: the pictures are in place, no config.ini yet
 # is written once by the first run and read by the others.

@@ -10,6 +10,7 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/bench/bench_numbers.sh"
 build="$(cd "${1:-$root/out}" && pwd)"
 program="$build/Corvane"
 driver="$build/bench/start_driver"
@@ -39,9 +40,6 @@ mkdir -p "$work/run/assets"
 find "$root/assets" -maxdepth 1 -type f -exec cp {} "$work/run/assets/" \;
 printf 'wm title . BenchWish\nwm geometry . 1280x800\n' >"$work/bare.tcl"
 (cd "$work/run" && "$driver" Corvane 1280 0 "$program" >/dev/null 2>&1) || true
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
 measure() {  # prints "corvane_s wish_s [baseline_s]"
   local ours=() theirs=() before=() line

@@ -12,6 +12,7 @@ set -euo pipefail
 export LC_ALL=C
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/bench/bench_numbers.sh"
 build="$(cd "${1:-$root/out}" && pwd)"
 driver="$build/bench/main_window_driver"
 [[ -x "$driver" ]] || { echo "missing $driver; build the target main_window_driver" >&2; exit 1; }
@@ -20,15 +21,6 @@ source "$root/bench/display_common.sh"
 runs=7
 work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-wallpaper-bench-XXXXXX")"
 trap 'stop_bench_display; rm -rf "$work"' EXIT
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-field() { sed -n "s/.*$1=\([0-9.x]*\).*/\1/p"; }
-wall_seconds() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
-}
 
 mkdir -p "$work/run/assets"
 find "$root/assets" -maxdepth 1 -type f -exec cp {} "$work/run/assets/" \;
@@ -49,7 +41,7 @@ for wm in none openbox; do
       [[ "$(field size <<<"$ours")" == "$size" ]] || { echo "canvas was not $size: $ours" >&2; exit 1; }
       theirs=()
       for _ in $(seq "$runs"); do
-        theirs+=("$(wall_seconds convert "$image" -filter Catrom -resize "$size!" null:)")
+        theirs+=("$(time_command convert "$image" -filter Catrom -resize "$size!" null:)")
       done
       t_first="$(field first <<<"$ours")" t_again="$(field again <<<"$ours")" t_convert="$(median "${theirs[@]}")"
       echo "$(basename "$image") -> $size: convert ${t_convert}s;" \
