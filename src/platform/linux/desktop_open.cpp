@@ -3,9 +3,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include <mutex>
-#include <utility>
-
+#include "platform/desktop_open_hook.h"
 #include "platform/linux/spawn_detached.h"
 #include "platform/os_error.h"
 
@@ -13,25 +11,12 @@ namespace platform {
 
 namespace {
 
-std::mutex opener_mutex;
-
-opener_function& test_opener() {
-  static opener_function opener;
-  return opener;
-}
-
 void run_opener(const std::string& target) {
   std::vector<std::string> argv{"xdg-open", target};
-  opener_function opener;
-  {
-    std::lock_guard<std::mutex> lock(opener_mutex);
-    opener = test_opener();
-  }
-  if (opener) {
+  if (opener_function opener = detail::opener_for_tests())
     opener(argv);
-  } else {
+  else
     detail::spawn_detached(argv, /*search_path=*/true);
-  }
 }
 
 // Returns the path as xdg-open must see it: a relative name that starts with
@@ -51,10 +36,5 @@ void open_folder(const std::string& path) { run_opener(existing_path(path, /*fol
 void open_file(const std::string& path) { run_opener(existing_path(path, /*folder=*/false)); }
 
 void open_address(const std::string& url) { run_opener(url); }
-
-void set_opener_for_tests(opener_function opener) {
-  std::lock_guard<std::mutex> lock(opener_mutex);
-  test_opener() = std::move(opener);
-}
 
 }  // namespace platform

@@ -4,21 +4,12 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <mutex>
-#include <utility>
-
+#include "platform/desktop_open_hook.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
 
 namespace {
-
-std::mutex opener_mutex;
-
-opener_function& test_opener() {
-  static opener_function opener;
-  return opener;
-}
 
 // The shell's default handler for the target: Explorer for a folder, the
 // associated program for a file, the browser for an address.
@@ -35,12 +26,7 @@ void shell_open(const std::string& target) {
 }
 
 void run_opener(const std::string& target) {
-  opener_function opener;
-  {
-    std::lock_guard<std::mutex> lock(opener_mutex);
-    opener = test_opener();
-  }
-  if (opener)
+  if (opener_function opener = detail::opener_for_tests())
     opener({"open", target});
   else
     shell_open(target);
@@ -66,10 +52,5 @@ void open_file(const std::string& path) {
 }
 
 void open_address(const std::string& url) { run_opener(url); }
-
-void set_opener_for_tests(opener_function opener) {
-  std::lock_guard<std::mutex> lock(opener_mutex);
-  test_opener() = std::move(opener);
-}
 
 }  // namespace platform
