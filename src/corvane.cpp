@@ -19,12 +19,13 @@ const std::string version = "3.0beta1";
 std::string_view default_config_data() { return books::default_config_text(); }
 
 corvane::corvane(const startup_options& options) {
-  // 1. The main window.
+  // The root window is the main window; every other window is its child.
   tk::create_interp();
   tk::call({"wm", "title", window, "Corvane"});
   tk::call({"wm", "geometry", window, "1280x800"});
 
-  // 2. Attributes, in their order.
+  // The attributes' initial values: the picture files under "assets" and
+  // the look settings until the configuration file is read.
   auto asset = [](const char* name) { return join_path(join_path(root_dir, "assets"), name); };
   half_life_icon = asset("half_life.ico");
   // The stored icon is written as "Corvane.ico"; this one spelling serves
@@ -52,9 +53,10 @@ corvane::corvane(const startup_options& options) {
   set_auto_open_list({});
   stop_auto_book_thread_flag.clear();
 
-  // 3. A short pause, as the program always had. The pictures that `main`
-  // puts on the window are decoded meanwhile, on a helper thread, and the
-  // toolkit readies the window's fonts; the pause lasts as long all the same.
+  // The start waits 0.2 s here before it fills the window, and puts the
+  // wait to use: the pictures `main` puts on the window are decoded meanwhile
+  // on a helper thread, and the toolkit readies the window's fonts. The wait
+  // lasts 0.2 s whether that work ends sooner or not.
   const auto pause_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   if (options.run_main)
     startup_pictures_ = picture_prefetch::start({{corvane_icon_file, 0, 0},
@@ -72,11 +74,12 @@ corvane::corvane(const startup_options& options) {
         std::vector<std::string>{main_window_texts::about_button});
   std::this_thread::sleep_until(pause_end);
 
-  // 4. Hidden start.
+  // "--background" (the autostart entry's argument) starts hidden; the tray
+  // menu shows the window later.
   if (std::find(options.args.begin(), options.args.end(), "--background") != options.args.end())
     tk::call({"wm", "withdraw", window});
 
-  // 5.
+  // Fills the window and runs the event loop; returns when the program quits.
   if (options.run_main) main();
 }
 

@@ -16,7 +16,7 @@
 extern std::string root_dir;  // the working directory at start
 extern std::string config;    // root_dir joined with "config.ini"
 extern const std::string version;
-std::string_view default_config_data();  // `data`: the default configuration text
+std::string_view default_config_data();  // the text a new configuration file starts with
 
 class image_button;
 class picture_prefetch;
@@ -58,7 +58,7 @@ class corvane {
   // ---- attributes set by the constructor, in this order ----
   std::string window = ".";  // the main window
   std::string half_life_icon;
-  std::string corvane_icon_file;  // attribute `corvane`: the program icon file
+  std::string corvane_icon_file;  // the program icon: window, tray and dialogs
   std::string open_book_picture;
   std::string open_book_icon;
   std::string add_book_picture;
@@ -83,7 +83,7 @@ class corvane {
 
   // ---- attributes that later operations add ----
   std::string main_label;  // the background canvas
-  std::shared_ptr<tk::photo> main_label_image;  // the canvas's `image`
+  std::shared_ptr<tk::photo> main_label_image;  // the picture the canvas shows, held while shown
   std::vector<std::shared_ptr<image_button>> btn_list;
   std::string tool_bar;
   std::vector<std::shared_ptr<tk::photo>> tool_bar_pictures;  // keep the tool bar icons alive

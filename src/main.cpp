@@ -42,12 +42,14 @@ int main(int argc, char** argv) {
   // Text files "in the system's code page" use the user's locale.
   platform::adopt_user_locale();
   try {
-    // 1. Loading the stored-images unit rewrites build/data.txt.
+    // build/data.txt is rewritten from "assets" on every start, before the
+    // instance check, so a refused second start has rewritten it too.
     base64_assets_data::auto_convert(path_from_utf8(platform::working_directory()));
-    // 2. Module values.
+    // The working directory at start holds the configuration and "assets".
     root_dir = platform::working_directory();
     config = join_path(root_dir, "config.ini");
-    // 4. One instance per program file.
+    // One instance per program file: a second start of the same file is
+    // refused with a box; copies in other folders run side by side.
     try {
       me.emplace(platform::instance_lock::acquire(platform::program_file_path()));
     } catch (const platform::lock_held_by_another&) {
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
       }
       return 1;
     }
-    // 5. First start: write the stored images.
+    // First start: no "assets" entry (a file of that name counts) means the
+    // stored pictures are written out; a damaged folder is left as it is.
     if (!books::path_exists(join_path(root_dir, "assets"))) base64_assets_data::auto_extract(path_from_utf8(root_dir));
   } catch (const std::exception& e) {
     console_flush();
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // 6. Build the object; it returns when the event loop has ended.
+  // Builds the window and runs the event loop; returns when the program
+  // quits. A failure up to the event loop is shown in a box.
   try {
     // The object lives until the process ends: the tray and scheduler
     // threads still use it while the process goes down.
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "無法啟動工具主函數。 %s\n(%s)\n", e.what(), box_failure.what());
     }
   }
-  // 7. Background threads end with the process; nothing of theirs may be
+  // Background threads end with the process; nothing of theirs may be
   // torn down under them by static destructors, so the process ends here.
   console_flush();
   std::fflush(stderr);

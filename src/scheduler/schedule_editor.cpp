@@ -212,10 +212,11 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   schedule_editor_widgets& w = state->widgets;
   const std::string font = arial_10();
 
-  // 1.
+  // A window of fixed size over the main window, with the clock icon.
   w.view = make_fixed_window(program.window, "排程", "700x600", program.clock_icon);
 
-  // 2.-4.
+  // A new editor starts with no book chosen and empty entries; its list
+  // variables go with the window.
   program.now_book.reset();
   w.exists_books = tk::new_var_name("exists_books");
   tk::set_list_var(w.exists_books, {});
@@ -228,7 +229,7 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
   const std::shared_ptr<const book_lists> lists = program.books();
   program.no_book_in_list = lists->book_name_list.empty();
 
-  // 5. Left: the list of books.
+  // Left: the list of books.
   w.frame = tk::child_path(w.view, "frame");
   tk::call({"frame", w.frame});
   tk::call({"pack", w.frame, "-side", "left", "-padx", "20", "-pady", "20"});
@@ -275,7 +276,9 @@ schedule_editor_widgets build_schedule_editor(corvane& program) {
     tk::call({w.listbox, "insert", "end", "無可用電子書"});
   }
 
-  // 6.
+  // Each entry shows its placeholder while empty and unfocused; focusing one
+  // empties the other, so only one form holds text. Choosing a row chooses
+  // its book.
   const std::string e1 = w.entry1, e2 = w.entry2, v1 = w.entry_var1, v2 = w.entry_var2;
   tk::bind(w.entry1, "<FocusOut>", [v1, e1] { out_of_the_box(v1, e1, placeholder_a); });
   tk::bind(w.entry1, "<FocusIn>", [v1, e1, v2, e2] { on_click(v1, e1, placeholder_a, v2, e2); });

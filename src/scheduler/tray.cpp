@@ -17,8 +17,8 @@
 #include "window/picture.h"
 
 void corvane::corvane_tray_main() {
-  // 1. The close action comes first, so that it holds from the start of the
-  // event loop on.
+  // Closing the window hides it while the icon is in a tray (see
+  // close_window). Set first, so it holds from the start of the event loop on.
   tk::invoke_on_ui([this] {
     tk::call({"wm", "protocol", window, "WM_DELETE_WINDOW",
               tk::make_command(window, [this] { close_window(); })});
@@ -31,29 +31,29 @@ void corvane::corvane_tray_main() {
   platform::wait_for_tray_host();
   platform::start_tray_toolkit();
 
-  // 2. The menu; its actions run on this thread.
+  // The menu; its actions run on this thread.
   std::vector<platform::tray_menu_item> memu{
       {"打開視窗", [this] { show_window(); }},
       {"重新啟動排程", [this] { reset_auto_book_thread(); }},
       {"退出", [this] { quit_corvane(); }},
   };
 
-  // 3. The program icon as it is: neither converted nor resized.
+  // The program icon as it is: neither converted nor resized.
   rgba_picture image = load_picture_unscaled(corvane_icon_file);
 
-  // 4.
+  // The icon is made on this thread, which runs its loop below.
   auto icon = std::make_shared<platform::tray_icon>(
       "Corvane", "Corvane", platform::tray_picture{image.width, image.height, std::move(image.pixels)},
       std::move(memu));
   // The close action reads it on the UI thread.
   tk::invoke_on_ui([this, icon] { corvane_tray = icon; });
 
-  // 5.
+  // The console log marks the end of the tray's set-up.
   console_line("[info]背景程式已創建");
   // The start is over: the window's pictures and the tray's set-up are done.
   platform::return_free_memory();
 
-  // 6. This thread keeps its own reference, so the icon outlives the object's
+  // This thread keeps its own reference, so the icon outlives the object's
   // teardown while the process ends.
   icon->run();
 }

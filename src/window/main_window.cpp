@@ -55,7 +55,8 @@ void corvane::main() {
 }
 
 void corvane::build_main_window() {
-  // 1. Window icon; without it the window keeps the toolkit's own.
+  // The program icon on the window. A missing icon file is told in a box and
+  // the start goes on: the window then keeps the toolkit's own icon.
   console_line("[info]正在設定icon中...");
   picture_prefetch* ready = startup_pictures_.get();
   try {
@@ -64,20 +65,21 @@ void corvane::build_main_window() {
     tk::show_error("錯誤", fmt::format("預設ico文件遺失。 {}", e.what()));
   }
 
-  // 2. Root grid: the background area takes the extra height.
+  // Row 0 is the background area, row 1 the tool bar; a larger window gives
+  // all its extra height to the background area.
   tk::call({"grid", "rowconfigure", window, "0", "-weight", "1", "-minsize", "750"});
   tk::call({"grid", "rowconfigure", window, "1", "-weight", "0", "-minsize", "50"});
   tk::call({"grid", "columnconfigure", window, "0", "-weight", "1", "-minsize", "1280"});
 
-  // 3. Dark title bar where the platform has one.
+  // A dark title bar where the platform has one; failing that is only logged.
   try {
     platform::set_dark_title_bar(tk::call({"winfo", "id", window}));
   } catch (const std::exception& e) {
     console_line(fmt::format("[err]設定黑色標題欄失敗 {}", e.what()));
   }
 
-  // 4. Configuration: load it, or create it with the default text (no load then:
-  // the initial values are what the default text would give).
+  // The configuration: load it, or create it with the default text (no load
+  // then: the initial values are what the default text would give).
   if (books::path_exists(config)) {
     load_config();
   } else {
@@ -85,13 +87,15 @@ void corvane::build_main_window() {
     create_config();
   }
 
-  // 5. Duplicate book names, once per start.
+  // Books are told apart by name (a schedule line names its book), so
+  // duplicate names are pointed out, once per start.
   if (has_duplicates(books()->book_name_list)) {
     tk::show_warning("警告", "已在設定檔中檢測到重名的電子書!");
     tk::show_info("資訊", "多個重名電子書可能會導致本程式無法正常解析或取得電子書資訊。請檢查設定檔並刪除重名的項目。");
   }
 
-  // 6–7. The background area.
+  // The background area: a canvas that takes the rest of the window and
+  // shows a picture or a colour.
   console_line("[info]主版面加載中...");
   const std::string canvas = tk::child_path(window, "main_label");
   std::vector<std::string> canvas_args{"canvas", canvas, "-bd", "0", "-highlightthickness", "0"};
@@ -103,8 +107,8 @@ void corvane::build_main_window() {
   tk::call({"grid", canvas, "-row", "0", "-column", "0", "-sticky", "nsew"});
   main_label = canvas;
 
-  // 8. The stored background image; the configuration file keeps its line
-  // whatever happens here.
+  // The chosen background picture, when it can still be shown; the
+  // configuration file keeps its line whatever happens here.
   if (main_label_background_path) {
     console_line("[info]檢測到可用背景! 套用中...");
     if (books::path_exists(*main_label_background_path)) {
@@ -130,7 +134,7 @@ void corvane::build_main_window() {
     }
   }
 
-  // 9. The pictures of the six buttons, in order (made during the start's
+  // The pictures of the six buttons, in order (decoded during the start's
   // pause when the start asked for them).
   auto open_book_img = prefetched_picture_ctk(ready, open_book_picture, 100, 100);
   auto add_book_img = prefetched_picture_ctk(ready, add_book_picture, 100, 100);
@@ -139,14 +143,14 @@ void corvane::build_main_window() {
   auto download_img = prefetched_picture_ctk(ready, download_picture, 95, 95);
   auto clock_img = prefetched_picture_ctk(ready, clock_picture, 100, 100);
 
-  // 10. The size the first redraw compares against.
+  // The canvas's size now: the first redraw compares against it.
   main_label_width = std::stoi(tk::call({"winfo", "width", main_label}));
   main_label_height = std::stoi(tk::call({"winfo", "height", main_label}));
 
-  // 11.
+  // The buttons are filled with the canvas's own colour, read back from it.
   const std::string main_label_color = tk::call({main_label, "cget", "-background"});
 
-  // 12–13. The six picture buttons.
+  // The six picture buttons, in one row on the background area.
   auto make = [&](const char* text, std::shared_ptr<sized_image> img, std::function<void()> command) {
     return std::make_shared<image_button>(main_label, text, std::move(img), main_label_color,
                                           std::move(command));
@@ -164,7 +168,7 @@ void corvane::build_main_window() {
               "-padx", "30", "-pady", "10"});
   btn_list = buttons;
 
-  // 14. The tool bar: About at the right end, settings and refresh at the left.
+  // The tool bar: About at the right end, settings and refresh at the left.
   tool_bar = tk::child_path(window, "tool_bar");
   tk::call({"frame", tool_bar, "-bg", tool_bar_color});
   tk::call({"grid", tool_bar, "-row", "1", "-column", "0", "-sticky", "nsew"});
@@ -192,7 +196,7 @@ void corvane::build_main_window() {
   startup_pictures_.reset();
   startup_toolkit_.reset();
 
-  // 15. Redraw on every configure event of the window and its widgets. The
+  // Redraw on every configure event of the window and its widgets. The
   // command belongs to the canvas, and the binding goes with it.
   const std::string redraw = tk::make_command(main_label, [this] { resize_main_label(false); });
   tk::call({"bind", window, "<Configure>", redraw});

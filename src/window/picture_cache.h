@@ -3,7 +3,7 @@
 // a large file each time froze the window, so the last file decoded is kept
 // (reduced to the screen's size where larger) and redraws resample that copy.
 // A file that changed (size or modification time) or went away is noticed at
-// the next redraw, as before.
+// the next redraw, just as when every redraw decoded the file.
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
