@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/linux/fd_guard.h"
 #include "platform/os_error.h"
 
 namespace platform {
@@ -94,32 +95,22 @@ std::string write_target(const std::string& path) {
   return resolved ? std::string(resolved.get()) : path;
 }
 
-struct fd_guard {
-  int fd = -1;
-  ~fd_guard() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 // Writes over the file itself: its inode, links, owner, group and mode stay.
 // The room for a longer text is taken first, so a full disk fails before a
 // byte of the old text is changed.
 void write_in_place(const std::string& path, std::string_view bytes) {
-  fd_guard f;
-  f.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (f.fd < 0) throw os_error_from_errno(errno);
+  detail::fd_guard f(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (f.get() < 0) throw os_error_from_errno(errno);
   struct stat st;
-  if (fstat(f.fd, &st) != 0) throw os_error_from_errno(errno);
+  if (fstat(f.get(), &st) != 0) throw os_error_from_errno(errno);
   if (static_cast<off_t>(bytes.size()) > st.st_size) {
-    int rc = posix_fallocate(f.fd, 0, static_cast<off_t>(bytes.size()));
+    int rc = posix_fallocate(f.get(), 0, static_cast<off_t>(bytes.size()));
     if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) throw os_error_from_errno(rc);
   }
-  write_all(f.fd, bytes);
-  if (ftruncate(f.fd, static_cast<off_t>(bytes.size())) != 0) throw os_error_from_errno(errno);
-  if (fsync(f.fd) != 0) throw os_error_from_errno(errno);
-  int fd = f.fd;
-  f.fd = -1;
-  if (close(fd) != 0) throw os_error_from_errno(errno);
+  write_all(f.get(), bytes);
+  if (ftruncate(f.get(), static_cast<off_t>(bytes.size())) != 0) throw os_error_from_errno(errno);
+  if (fsync(f.get()) != 0) throw os_error_from_errno(errno);
+  if (!f.close()) throw os_error_from_errno(errno);
 }
 
 // Gives the new file the old one's owner, group and mode. False when the
@@ -177,22 +168,21 @@ enum class outcome { replaced, keep_in_place };
 outcome replace_by_rename(const std::string& path, const std::string& folder, const struct stat* old_file,
                           std::string_view bytes) {
   std::string temp_path;
-  fd_guard f;
-  f.fd = open_unnamed(folder);
-  const bool unnamed = f.fd >= 0;
-  if (!unnamed) f.fd = create_named(temp_path, folder);
+  detail::fd_guard f(open_unnamed(folder));
+  const bool unnamed = f.get() >= 0;
+  if (!unnamed) f.reset(create_named(temp_path, folder));
   try {
-    if (!take_over_identity(f.fd, old_file)) {
+    if (!take_over_identity(f.get(), old_file)) {
       if (!unnamed) unlink(temp_path.c_str());
       return outcome::keep_in_place;
     }
-    write_all(f.fd, bytes);
-    if (fsync(f.fd) != 0) throw os_error_from_errno(errno);
+    write_all(f.get(), bytes);
+    if (fsync(f.get()) != 0) throw os_error_from_errno(errno);
     if (unnamed) {
       for (int attempt = 0;; ++attempt) {
         temp_path = temp_name(folder);
         try {
-          if (link_unnamed(f.fd, temp_path)) break;
+          if (link_unnamed(f.get(), temp_path)) break;
         } catch (const os_error& e) {
           if (e.number() == EEXIST && attempt < 1000) continue;
           temp_path.clear();
@@ -200,20 +190,18 @@ outcome replace_by_rename(const std::string& path, const std::string& folder, co
         }
         // No way to name it here: write the text again into a named file.
         temp_path.clear();
-        close(f.fd);
-        f.fd = create_named(temp_path, folder);
-        if (!take_over_identity(f.fd, old_file)) {
+        f.close();
+        f.reset(create_named(temp_path, folder));
+        if (!take_over_identity(f.get(), old_file)) {
           unlink(temp_path.c_str());
           return outcome::keep_in_place;
         }
-        write_all(f.fd, bytes);
-        if (fsync(f.fd) != 0) throw os_error_from_errno(errno);
+        write_all(f.get(), bytes);
+        if (fsync(f.get()) != 0) throw os_error_from_errno(errno);
         break;
       }
     }
-    int fd = f.fd;
-    f.fd = -1;
-    if (close(fd) != 0) throw os_error_from_errno(errno);
+    if (!f.close()) throw os_error_from_errno(errno);
     if (rename(temp_path.c_str(), path.c_str()) != 0) throw os_error_from_errno(errno);
   } catch (...) {
     if (!temp_path.empty()) unlink(temp_path.c_str());

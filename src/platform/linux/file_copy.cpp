@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 
+#include "platform/linux/fd_guard.h"
 #include "platform/os_error.h"
 
 namespace platform {
@@ -22,25 +24,6 @@ std::string errno_text(int number, const std::string& path) {
   text += "'";
   return text;
 }
-
-class fd_holder {
- public:
-  explicit fd_holder(int fd) : fd_(fd) {}
-  ~fd_holder() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  fd_holder(const fd_holder&) = delete;
-  fd_holder& operator=(const fd_holder&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void throw_errno(int number, const std::string& path) {
   throw os_error(number, errno_text(number, path));
@@ -113,7 +96,7 @@ void copy_content(int in, int out, off_t size) {
 
 void copy_file_with_mode(const std::string& src, const std::string& dst) {
   // O_NONBLOCK keeps a named pipe in either place from stalling the copy.
-  fd_holder in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  detail::fd_guard in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.get() < 0) throw_errno(errno, src);
   struct stat src_st;
   if (::fstat(in.get(), &src_st) != 0) throw_errno(errno, src);
@@ -121,7 +104,7 @@ void copy_file_with_mode(const std::string& src, const std::string& dst) {
 
   // Opened without truncating: the destination may turn out to be the source
   // itself, which must come out unchanged.
-  fd_holder out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600));
+  detail::fd_guard out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600));
   if (out.get() < 0) throw_errno(errno, dst);
   struct stat dst_st;
   if (::fstat(out.get(), &dst_st) != 0) throw_errno(errno, dst);
@@ -132,40 +115,21 @@ void copy_file_with_mode(const std::string& src, const std::string& dst) {
 
   copy_content(in.get(), out.get(), src_st.st_size);
   if (::fchmod(out.get(), src_st.st_mode & 07777) != 0) throw_errno(errno, dst);
-  if (::close(out.release()) != 0) throw_errno(errno, dst);
+  if (!out.close()) throw_errno(errno, dst);
 }
-
-namespace {
-
-int make_folders_errno(const std::string& path) {
-  if (path.empty()) return ENOENT;
-  if (::mkdir(path.c_str(), 0777) == 0) return 0;
-  int number = errno;
-  if (number == EEXIST) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : EEXIST;
-  }
-  if (number != ENOENT) return number;
-  std::size_t end = path.find_last_not_of('/');
-  std::size_t cut = end == std::string::npos ? std::string::npos : path.rfind('/', end);
-  if (cut == std::string::npos || cut == 0) return number;
-  std::size_t parent_end = path.find_last_not_of('/', cut);
-  if (parent_end == std::string::npos) return number;
-  if (int parent = make_folders_errno(path.substr(0, parent_end + 1)); parent != 0) return parent;
-  if (::mkdir(path.c_str(), 0777) == 0) return 0;
-  number = errno;
-  if (number == EEXIST) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : EEXIST;
-  }
-  return number;
-}
-
-}  // namespace
 
 std::string make_folders(const std::string& path) {
-  int number = make_folders_errno(path);
-  return number == 0 ? std::string() : errno_text(number, path);
+  if (path.empty()) return errno_text(ENOENT, path);
+  std::error_code failure;
+  std::filesystem::create_directories(path, failure);
+  if (!failure) return {};
+  int number = failure.value();
+  // A non-folder at `path` itself is "File exists", as mkdir says; the
+  // library calls it "Not a directory", which is kept for a non-folder
+  // further up the path.
+  struct stat st;
+  if (number == ENOTDIR && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) number = EEXIST;
+  return errno_text(number, path);
 }
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include "platform/folder_listing.h"
+#include "platform/linux/fd_guard.h"
 
 namespace platform {
 
@@ -47,50 +48,9 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-class fd_guard {
- public:
-  explicit fd_guard(int fd) : fd_(fd) {}
-  ~fd_guard() {
-    if (fd_ >= 0) close(fd_);
-  }
-  fd_guard(const fd_guard&) = delete;
-  fd_guard& operator=(const fd_guard&) = delete;
-
- private:
-  int fd_;
-};
-
-// Names of one folder, kept in one growing text so that a folder's listing
-// costs no allocation per entry once the buffers have grown.
-struct listing {
-  std::string names;  // each name followed by '\0'
-  std::vector<std::size_t> file_offsets;
-  std::vector<std::size_t> folder_offsets;
-  std::vector<std::string_view> files;
-  std::vector<std::string_view> folders;
-
-  void clear() {
-    names.clear();
-    file_offsets.clear();
-    folder_offsets.clear();
-    files.clear();
-    folders.clear();
-  }
-
-  void add(std::vector<std::size_t>& offsets, const char* name) {
-    offsets.push_back(names.size());
-    names.append(name, std::strlen(name) + 1);
-  }
-
-  void make_views() {
-    for (std::size_t off : file_offsets) files.emplace_back(names.data() + off);
-    for (std::size_t off : folder_offsets) folders.emplace_back(names.data() + off);
-  }
-};
-
 // Reads the whole folder; false when it cannot be listed (or the listing broke
 // off), so that the folder is skipped as a whole.
-bool read_folder(int fd, std::vector<char>& buffer, listing& out) {
+bool read_folder(int fd, std::vector<char>& buffer, detail::listing& out) {
   for (;;) {
     ssize_t got = getdents64(fd, buffer.data(), buffer.size());
     if (got == 0) return true;
@@ -124,7 +84,7 @@ void join_path_into(std::string& out, std::string_view folder, std::string_view 
 bool walk_folder_tree(const std::string& top, const std::function<bool(walked_folder&)>& visit) {
   if (top.empty()) return true;
   std::vector<char> buffer(64 * 1024);
-  listing names;
+  detail::listing names;
   // Where the part below the top starts in every deeper path.
   const std::size_t relative_start = top.size() + (top.back() == '/' ? 0 : 1);
   // Folders still to visit, the next one last.
@@ -140,7 +100,7 @@ bool walk_folder_tree(const std::string& top, const std::function<bool(walked_fo
     is_top = false;
     int fd = open(path.c_str(), flags);
     if (fd < 0) continue;
-    fd_guard guard(fd);
+    detail::fd_guard guard(fd);
     names.clear();
     if (!read_folder(fd, buffer, names)) continue;
     names.make_views();

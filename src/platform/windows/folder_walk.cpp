@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/folder_listing.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
@@ -33,34 +34,6 @@ class find_guard {
   HANDLE handle_;
 };
 
-// Names of one folder in one growing text, as on Linux.
-struct listing {
-  std::string names;  // each name followed by '\0'
-  std::vector<std::size_t> file_offsets;
-  std::vector<std::size_t> folder_offsets;
-  std::vector<std::string_view> files;
-  std::vector<std::string_view> folders;
-
-  void clear() {
-    names.clear();
-    file_offsets.clear();
-    folder_offsets.clear();
-    files.clear();
-    folders.clear();
-  }
-
-  void add(std::vector<std::size_t>& offsets, const std::string& name) {
-    offsets.push_back(names.size());
-    names.append(name);
-    names.push_back('\0');
-  }
-
-  void make_views() {
-    for (std::size_t off : file_offsets) files.emplace_back(names.data() + off);
-    for (std::size_t off : folder_offsets) folders.emplace_back(names.data() + off);
-  }
-};
-
 std::wstring wide_join(const std::wstring& folder, const std::wstring& name) {
   if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') return folder + L'\\' + name;
   return folder + name;
@@ -68,7 +41,7 @@ std::wstring wide_join(const std::wstring& folder, const std::wstring& name) {
 
 // Reads the whole folder in the file system's order (on NTFS by name,
 // whatever the case); false when it cannot be listed.
-bool read_folder(const std::wstring& folder, listing& out) {
+bool read_folder(const std::wstring& folder, detail::listing& out) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileExW(wide_join(folder, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                  nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -113,7 +86,7 @@ bool walk_folder_tree(const std::string& top, const std::function<bool(walked_fo
   } catch (const os_error&) {
     return true;  // a path the system cannot take is a folder that cannot be listed
   }
-  listing names;
+  detail::listing names;
   const std::size_t relative_start = top.size() + (is_separator(top.back()) ? 0 : 1);
   struct pending_folder {
     std::string path;
