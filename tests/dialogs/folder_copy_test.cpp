@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/temp_tree.h"
@@ -17,6 +18,7 @@ namespace {
 using dialogs::cache_destination;
 using dialogs::copy_callbacks;
 using dialogs::copy_failure;
+using dialogs::copy_result;
 using dialogs::copy_tree;
 using test_tree::exists_at_all;
 using test_tree::is_folder;
@@ -73,19 +75,37 @@ TEST(CacheDestination, JoinsTheLastComponentOfTheChosenFolder) {
   for (const row& r : rows) EXPECT_EQ(cache_destination(r.cache, r.source), r.dest) << r.source;
 }
 
-TEST(CopyTree, CopiesEveryFileWithItsSubfoldersAndEmptyFolders) {
+// One copy in a scratch tree: the files are laid out, the copy runs, and the
+// files it announced are recorded.
+class CopyTree : public ::testing::Test {
+ protected:
+  // (path below the tree, content) for each file.
+  void lay_out(std::initializer_list<std::pair<std::string, std::string>> files) const {
+    for (const auto& [relative, content] : files) tree.file(relative, content);
+  }
+
+  copy_result copy(const std::string& src, const std::string& dest, const std::string& keep_out = {}) {
+    return copy_tree(src, dest, seen.callbacks(), keep_out);
+  }
+
   temp_tree tree;
-  tree.file("books/MyBook/reader.exe", "binary\0stuff");
-  tree.file("books/MyBook/data/page1.txt", "one");
-  tree.file("books/MyBook/data/deep/page2.txt", std::string(3 * 1024 * 1024 + 17, 'q'));
-  tree.file("books/MyBook/empty.txt", "");
+  recorder seen;
+  // Most cases copy one book's folder to its place in the cache.
+  const std::string book = tree.path("MyBook");
+  const std::string book_copy = tree.path("cache/MyBook");
+};
+
+TEST_F(CopyTree, CopiesEveryFileWithItsSubfoldersAndEmptyFolders) {
+  lay_out({{"books/MyBook/reader.exe", std::string("binary\0stuff", 12)},
+           {"books/MyBook/data/page1.txt", "one"},
+           {"books/MyBook/data/deep/page2.txt", std::string(3 * 1024 * 1024 + 17, 'q')},
+           {"books/MyBook/empty.txt", ""}});
   tree.folder("books/MyBook/nothing/inside");
   std::string src = tree.path("books/MyBook");
   std::string dest = cache_destination(tree.path("cache"), src);
-  ASSERT_EQ(dest, tree.path("cache/MyBook"));
+  ASSERT_EQ(dest, book_copy);
 
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+  auto result = copy(src, dest);
   EXPECT_TRUE(result.failed.empty()) << result.failed.front().text;
   EXPECT_EQ(seen.sorted(), (std::vector<std::string>{src + "/data/deep/page2.txt", src + "/data/page1.txt",
                                                       src + "/empty.txt", src + "/reader.exe"}));
@@ -96,110 +116,86 @@ TEST(CopyTree, CopiesEveryFileWithItsSubfoldersAndEmptyFolders) {
   EXPECT_TRUE(is_folder(dest + "/nothing/inside"));
 }
 
-TEST(CopyTree, AnEmptyChosenFolderGivesAnEmptyCopy) {
-  temp_tree tree;
+TEST_F(CopyTree, AnEmptyChosenFolderGivesAnEmptyCopy) {
   tree.folder("MyBook");
-  recorder seen;
-  auto result = copy_tree(tree.path("MyBook"), tree.path("cache/MyBook"), seen.callbacks());
+  auto result = copy(book, book_copy);
   EXPECT_TRUE(result.failed.empty());
   EXPECT_TRUE(seen.files.empty());
-  EXPECT_TRUE(is_folder(tree.path("cache/MyBook")));
-  EXPECT_TRUE(std::filesystem::is_empty(tree.path("cache/MyBook")));
+  EXPECT_TRUE(is_folder(book_copy));
+  EXPECT_TRUE(std::filesystem::is_empty(book_copy));
 }
 
-TEST(CopyTree, AnEmptyPathCopiesNothing) {
-  temp_tree tree;
+TEST_F(CopyTree, AnEmptyPathCopiesNothing) {
   tree.folder("cache");
   tree.file("stray.txt");
-  recorder seen;
-  auto result = copy_tree("", cache_destination(tree.path("cache"), ""), seen.callbacks());
+  auto result = copy("", cache_destination(tree.path("cache"), ""));
   EXPECT_TRUE(result.failed.empty());
   EXPECT_TRUE(seen.files.empty());
   EXPECT_TRUE(std::filesystem::is_empty(tree.path("cache")));
 }
 
-TEST(CopyTree, AFolderWithoutANameIsCopiedIntoTheCacheFolderItself) {
-  temp_tree tree;
-  tree.file("drive/top.txt", "t");
-  tree.file("drive/sub/inner.txt", "i");
+TEST_F(CopyTree, AFolderWithoutANameIsCopiedIntoTheCacheFolderItself) {
+  lay_out({{"drive/top.txt", "t"}, {"drive/sub/inner.txt", "i"}});
   tree.folder("cache");
   std::string src = tree.path("drive") + "/";
   std::string dest = cache_destination(tree.path("cache"), src);
   ASSERT_EQ(dest, tree.path("cache"));
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+  auto result = copy(src, dest);
   EXPECT_TRUE(result.failed.empty());
   EXPECT_EQ(seen.sorted(), (std::vector<std::string>{src + "sub/inner.txt", src + "top.txt"}));
   EXPECT_EQ(read_file(tree.path("cache/top.txt")), "t");
   EXPECT_EQ(read_file(tree.path("cache/sub/inner.txt")), "i");
 }
 
-TEST(CopyTree, CopyingAgainReplacesFilesAndKeepsOnesRemovedSince) {
-  temp_tree tree;
-  tree.file("MyBook/a.txt", "a long first version");
-  tree.file("MyBook/b.txt", "b");
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
-  recorder seen;
-  ASSERT_TRUE(copy_tree(src, dest, seen.callbacks()).failed.empty());
+TEST_F(CopyTree, CopyingAgainReplacesFilesAndKeepsOnesRemovedSince) {
+  lay_out({{"MyBook/a.txt", "a long first version"}, {"MyBook/b.txt", "b"}});
+  ASSERT_TRUE(copy(book, book_copy).failed.empty());
 
   tree.file("MyBook/a.txt", "short");
   std::filesystem::remove(tree.path("MyBook/b.txt"));
   tree.file("MyBook/c.txt", "c");
-  auto result = copy_tree(src, dest, seen.callbacks());
+  auto result = copy(book, book_copy);
   EXPECT_TRUE(result.failed.empty());
-  EXPECT_EQ(read_file(dest + "/a.txt"), "short");
-  EXPECT_EQ(read_file(dest + "/b.txt"), "b");
-  EXPECT_EQ(read_file(dest + "/c.txt"), "c");
+  EXPECT_EQ(read_file(book_copy + "/a.txt"), "short");
+  EXPECT_EQ(read_file(book_copy + "/b.txt"), "b");
+  EXPECT_EQ(read_file(book_copy + "/c.txt"), "c");
 }
 
-TEST(CopyTree, ADestinationThatCannotBeReplacedFailsAndTheCopyGoesOn) {
-  temp_tree tree;
-  tree.file("MyBook/blocked.txt", "new");
-  tree.file("MyBook/fine.txt", "fine");
-  tree.file("MyBook/sub/also.txt", "also");
-  tree.file("cache/MyBook/blocked.txt/keep.txt", "old");  // a non-empty folder in the file's place
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+TEST_F(CopyTree, ADestinationThatCannotBeReplacedFailsAndTheCopyGoesOn) {
+  lay_out({{"MyBook/blocked.txt", "new"},
+           {"MyBook/fine.txt", "fine"},
+           {"MyBook/sub/also.txt", "also"},
+           {"cache/MyBook/blocked.txt/keep.txt", "old"}});  // a non-empty folder in the file's place
+  auto result = copy(book, book_copy);
   ASSERT_EQ(result.failed.size(), 1u);
-  EXPECT_EQ(result.failed[0].path, src + "/blocked.txt");
-  EXPECT_EQ(result.failed[0].text, "[Errno 21] Is a directory: '" + dest + "/blocked.txt'");
-  EXPECT_EQ(read_file(dest + "/blocked.txt/keep.txt"), "old");
-  EXPECT_EQ(read_file(dest + "/fine.txt"), "fine");
-  EXPECT_EQ(read_file(dest + "/sub/also.txt"), "also");
+  EXPECT_EQ(result.failed[0].path, book + "/blocked.txt");
+  EXPECT_EQ(result.failed[0].text, "[Errno 21] Is a directory: '" + book_copy + "/blocked.txt'");
+  EXPECT_EQ(read_file(book_copy + "/blocked.txt/keep.txt"), "old");
+  EXPECT_EQ(read_file(book_copy + "/fine.txt"), "fine");
+  EXPECT_EQ(read_file(book_copy + "/sub/also.txt"), "also");
   EXPECT_EQ(seen.files.size(), 3u);
 }
 
-TEST(CopyTree, AFolderCopiedOntoItselfFailsForEveryFileAndStaysUnchanged) {
-  temp_tree tree;
-  tree.file("cache/MyBook/a.txt", "alpha");
-  tree.file("cache/MyBook/sub/b.txt", "beta");
-  std::string src = tree.path("cache/MyBook");
-  std::string dest = cache_destination(tree.path("cache"), src);
-  ASSERT_EQ(dest, src);
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+TEST_F(CopyTree, AFolderCopiedOntoItselfFailsForEveryFileAndStaysUnchanged) {
+  lay_out({{"cache/MyBook/a.txt", "alpha"}, {"cache/MyBook/sub/b.txt", "beta"}});
+  std::string dest = cache_destination(tree.path("cache"), book_copy);
+  ASSERT_EQ(dest, book_copy);
+  auto result = copy(book_copy, dest);
   std::vector<std::string> paths = failed_paths(result.failed);
   std::sort(paths.begin(), paths.end());
-  EXPECT_EQ(paths, (std::vector<std::string>{src + "/a.txt", src + "/sub/b.txt"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{book_copy + "/a.txt", book_copy + "/sub/b.txt"}));
   for (const auto& f : result.failed) EXPECT_NE(f.text.find("are the same file"), std::string::npos) << f.text;
-  EXPECT_EQ(read_file(src + "/a.txt"), "alpha");
-  EXPECT_EQ(read_file(src + "/sub/b.txt"), "beta");
+  EXPECT_EQ(read_file(book_copy + "/a.txt"), "alpha");
+  EXPECT_EQ(read_file(book_copy + "/sub/b.txt"), "beta");
   EXPECT_EQ(seen.files.size(), 2u);
 }
 
-TEST(CopyTree, AChosenFolderHoldingTheCacheFolderSkipsIt) {
-  temp_tree tree;
-  tree.file("root/a.txt", "a");
-  tree.file("root/books/b.txt", "b");
-  tree.file("root/cache/Old/o.txt", "o");
+TEST_F(CopyTree, AChosenFolderHoldingTheCacheFolderSkipsIt) {
+  lay_out({{"root/a.txt", "a"}, {"root/books/b.txt", "b"}, {"root/cache/Old/o.txt", "o"}});
   std::string src = tree.path("root");
   std::string cache = tree.path("root/cache");
   std::string dest = cache_destination(cache, src);
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks(), cache);
+  auto result = copy(src, dest, cache);
   EXPECT_TRUE(result.failed.empty());
   EXPECT_EQ(seen.sorted(), (std::vector<std::string>{src + "/a.txt", src + "/books/b.txt"}));
   EXPECT_EQ(read_file(dest + "/a.txt"), "a");
@@ -208,15 +204,12 @@ TEST(CopyTree, AChosenFolderHoldingTheCacheFolderSkipsIt) {
   EXPECT_EQ(read_file(cache + "/Old/o.txt"), "o");
 }
 
-TEST(CopyTree, TheCopyNeverDescendsIntoItselfEvenWithoutTheCacheFolderNamed) {
-  temp_tree tree;
-  tree.file("root/a.txt", "a");
-  tree.file("root/cache/Old/o.txt", "o");
+TEST_F(CopyTree, TheCopyNeverDescendsIntoItselfEvenWithoutTheCacheFolderNamed) {
+  lay_out({{"root/a.txt", "a"}, {"root/cache/Old/o.txt", "o"}});
   std::string src = tree.path("root");
   // Spelled another way than the walk spells it: still the same folder.
   std::string dest = tree.path("root/cache/../cache/root");
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+  auto result = copy(src, dest);
   EXPECT_TRUE(result.failed.empty());
   for (const auto& path : seen.files) EXPECT_EQ(path.find(src + "/cache/root"), std::string::npos) << path;
   EXPECT_EQ(seen.files.size(), 2u);
@@ -225,129 +218,100 @@ TEST(CopyTree, TheCopyNeverDescendsIntoItselfEvenWithoutTheCacheFolderNamed) {
   EXPECT_FALSE(exists_at_all(tree.path("root/cache/root/cache/root")));
 }
 
-TEST(CopyTree, ADestinationFolderThatCannotBeMadeIsReportedWithItsFiles) {
-  temp_tree tree;
-  tree.file("MyBook/top.txt", "top");
-  tree.file("MyBook/sub/one.txt", "1");
-  tree.file("MyBook/sub/two.txt", "2");
-  tree.file("MyBook/sub/deeper/three.txt", "3");
-  tree.file("cache/MyBook/sub", "a file where the folder belongs");
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+TEST_F(CopyTree, ADestinationFolderThatCannotBeMadeIsReportedWithItsFiles) {
+  lay_out({{"MyBook/top.txt", "top"},
+           {"MyBook/sub/one.txt", "1"},
+           {"MyBook/sub/two.txt", "2"},
+           {"MyBook/sub/deeper/three.txt", "3"},
+           {"cache/MyBook/sub", "a file where the folder belongs"}});
+  auto result = copy(book, book_copy);
 
-  std::string exists = "[Errno 17] File exists: '" + dest + "/sub'";
-  std::string not_dir = "[Errno 20] Not a directory: '" + dest + "/sub/deeper'";
+  std::string exists = "[Errno 17] File exists: '" + book_copy + "/sub'";
+  std::string not_dir = "[Errno 20] Not a directory: '" + book_copy + "/sub/deeper'";
   ASSERT_EQ(result.failed.size(), 5u);
-  EXPECT_EQ(result.failed[0].path, dest + "/sub");
+  EXPECT_EQ(result.failed[0].path, book_copy + "/sub");
   EXPECT_EQ(result.failed[0].text, exists);
   std::vector<std::string> files{result.failed[1].path, result.failed[2].path};
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{src + "/sub/one.txt", src + "/sub/two.txt"}));
+  EXPECT_EQ(files, (std::vector<std::string>{book + "/sub/one.txt", book + "/sub/two.txt"}));
   EXPECT_EQ(result.failed[1].text, exists);
   EXPECT_EQ(result.failed[2].text, exists);
-  EXPECT_EQ(result.failed[3].path, dest + "/sub/deeper");
+  EXPECT_EQ(result.failed[3].path, book_copy + "/sub/deeper");
   EXPECT_EQ(result.failed[3].text, not_dir);
-  EXPECT_EQ(result.failed[4].path, src + "/sub/deeper/three.txt");
+  EXPECT_EQ(result.failed[4].path, book + "/sub/deeper/three.txt");
   // Only the file that could go somewhere was announced and copied.
-  EXPECT_EQ(seen.files, (std::vector<std::string>{src + "/top.txt"}));
-  EXPECT_EQ(read_file(dest + "/top.txt"), "top");
-  EXPECT_EQ(read_file(dest + "/sub"), "a file where the folder belongs");
+  EXPECT_EQ(seen.files, (std::vector<std::string>{book + "/top.txt"}));
+  EXPECT_EQ(read_file(book_copy + "/top.txt"), "top");
+  EXPECT_EQ(read_file(book_copy + "/sub"), "a file where the folder belongs");
 }
 
-TEST(CopyTree, ADestinationPathThatCannotBeMadeFailsOnceAndEveryFileWithIt) {
-  temp_tree tree;
-  tree.file("MyBook/a.txt");
-  tree.file("MyBook/b.txt");
-  tree.file("cache", "a file where the cache folder belongs");
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
-  std::string text = "[Errno 20] Not a directory: '" + dest + "'";
+TEST_F(CopyTree, ADestinationPathThatCannotBeMadeFailsOnceAndEveryFileWithIt) {
+  lay_out({{"MyBook/a.txt", "x"}, {"MyBook/b.txt", "x"}, {"cache", "a file where the cache folder belongs"}});
+  auto result = copy(book, book_copy);
+  std::string text = "[Errno 20] Not a directory: '" + book_copy + "'";
   ASSERT_EQ(result.failed.size(), 3u);
-  EXPECT_EQ(result.failed[0].path, dest);
+  EXPECT_EQ(result.failed[0].path, book_copy);
   for (const auto& f : result.failed) EXPECT_EQ(f.text, text) << f.path;
   EXPECT_TRUE(seen.files.empty());
 }
 
-TEST(CopyTree, PermissionBitsAreKeptAlsoOverAnEarlierCopy) {
-  temp_tree tree;
+TEST_F(CopyTree, PermissionBitsAreKeptAlsoOverAnEarlierCopy) {
   const unsigned modes[] = {0751, 0600, 0444, 0755, 02755, 0700};
   for (unsigned mode : modes) {
     std::string name = "MyBook/f" + octal(mode);
     tree.file(name, "content");
     ASSERT_EQ(chmod(tree.path(name).c_str(), mode), 0);
   }
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
   tree.file("cache/MyBook/f751", "older copy");
   ASSERT_EQ(chmod(tree.path("cache/MyBook/f751").c_str(), 0644), 0);
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+  auto result = copy(book, book_copy);
   EXPECT_TRUE(result.failed.empty());
   for (unsigned mode : modes) {
     std::string rel = "/f" + octal(mode);
-    EXPECT_EQ(mode_of(dest + rel), mode) << rel;
-    EXPECT_EQ(read_file(dest + rel), "content") << rel;
+    EXPECT_EQ(mode_of(book_copy + rel), mode) << rel;
+    EXPECT_EQ(read_file(book_copy + rel), "content") << rel;
   }
 }
 
-TEST(CopyTree, LinksToFilesAreFollowedLinksToFoldersSkippedDanglingLinksFail) {
-  temp_tree tree;
-  tree.file("outside/target.txt", "behind the link");
-  tree.file("outside/dir/x.txt", "x");
-  tree.file("MyBook/plain.txt", "plain");
+TEST_F(CopyTree, LinksToFilesAreFollowedLinksToFoldersSkippedDanglingLinksFail) {
+  lay_out({{"outside/target.txt", "behind the link"}, {"outside/dir/x.txt", "x"}, {"MyBook/plain.txt", "plain"}});
   tree.link(tree.path("outside/target.txt"), "MyBook/link.txt");
   tree.link(tree.path("outside/dir"), "MyBook/dirlink");
   tree.link(tree.path("outside/missing.txt"), "MyBook/dangling.txt");
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
-  recorder seen;
-  auto result = copy_tree(src, dest, seen.callbacks());
+  auto result = copy(book, book_copy);
 
-  EXPECT_TRUE(is_regular_file(dest + "/link.txt"));
-  EXPECT_EQ(read_file(dest + "/link.txt"), "behind the link");
-  EXPECT_FALSE(exists_at_all(dest + "/dirlink"));
-  EXPECT_FALSE(exists_at_all(dest + "/dangling.txt"));
+  EXPECT_TRUE(is_regular_file(book_copy + "/link.txt"));
+  EXPECT_EQ(read_file(book_copy + "/link.txt"), "behind the link");
+  EXPECT_FALSE(exists_at_all(book_copy + "/dirlink"));
+  EXPECT_FALSE(exists_at_all(book_copy + "/dangling.txt"));
   ASSERT_EQ(result.failed.size(), 1u);
-  EXPECT_EQ(result.failed[0].path, src + "/dangling.txt");
-  EXPECT_EQ(result.failed[0].text, "[Errno 2] No such file or directory: '" + src + "/dangling.txt'");
+  EXPECT_EQ(result.failed[0].path, book + "/dangling.txt");
+  EXPECT_EQ(result.failed[0].text, "[Errno 2] No such file or directory: '" + book + "/dangling.txt'");
   EXPECT_EQ(seen.files.size(), 3u);
 }
 
-TEST(CopyTree, AFileWhoseStatusCannotBeShownFailsWithThatTextAndIsNotCopied) {
-  temp_tree tree;
-  tree.file("MyBook/a.txt", "a");
-  tree.file("MyBook/b.txt", "b");
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
+TEST_F(CopyTree, AFileWhoseStatusCannotBeShownFailsWithThatTextAndIsNotCopied) {
+  lay_out({{"MyBook/a.txt", "a"}, {"MyBook/b.txt", "b"}});
   copy_callbacks callbacks{[&](const std::string& src_file) {
-    if (src_file == src + "/a.txt") throw std::runtime_error("label is gone");
+    if (src_file == book + "/a.txt") throw std::runtime_error("label is gone");
   }};
-  auto result = copy_tree(src, dest, callbacks);
+  auto result = copy_tree(book, book_copy, callbacks);
   ASSERT_EQ(result.failed.size(), 1u);
-  EXPECT_EQ(result.failed[0].path, src + "/a.txt");
+  EXPECT_EQ(result.failed[0].path, book + "/a.txt");
   EXPECT_EQ(result.failed[0].text, "label is gone");
-  EXPECT_FALSE(exists_at_all(dest + "/a.txt"));
-  EXPECT_EQ(read_file(dest + "/b.txt"), "b");
+  EXPECT_FALSE(exists_at_all(book_copy + "/a.txt"));
+  EXPECT_EQ(read_file(book_copy + "/b.txt"), "b");
 }
 
-TEST(CopyTree, AnUnlistableSubfolderIsSkippedWithoutAFailure) {
-  temp_tree tree;
-  tree.file("MyBook/trigger.txt", "t");
-  tree.file("MyBook/gone/lost.txt", "l");
-  tree.file("MyBook/kept/k.txt", "k");
-  std::string src = tree.path("MyBook");
-  std::string dest = tree.path("cache/MyBook");
+TEST_F(CopyTree, AnUnlistableSubfolderIsSkippedWithoutAFailure) {
+  lay_out({{"MyBook/trigger.txt", "t"}, {"MyBook/gone/lost.txt", "l"}, {"MyBook/kept/k.txt", "k"}});
   copy_callbacks callbacks{[&](const std::string& src_file) {
-    if (src_file == src + "/trigger.txt") std::filesystem::remove_all(src + "/gone");
+    if (src_file == book + "/trigger.txt") std::filesystem::remove_all(book + "/gone");
   }};
-  auto result = copy_tree(src, dest, callbacks);
+  auto result = copy_tree(book, book_copy, callbacks);
   EXPECT_TRUE(result.failed.empty());
-  EXPECT_FALSE(exists_at_all(dest + "/gone"));
-  EXPECT_EQ(read_file(dest + "/kept/k.txt"), "k");
+  EXPECT_FALSE(exists_at_all(book_copy + "/gone"));
+  EXPECT_EQ(read_file(book_copy + "/kept/k.txt"), "k");
 }
 
 }  // namespace
