@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -12,55 +13,47 @@
 namespace scheduler {
 namespace {
 
+using converter = conversion_result (*)(std::string_view);
+
 struct good_case {
+  converter convert;  // convert_format_a (weekly) or convert_format_b (one time)
   const char* typed;
   const char* time_data;
   const char* info;
 };
 
-class FormatAGood : public ::testing::TestWithParam<good_case> {};
+class GoodTime : public ::testing::TestWithParam<good_case> {};
 
-TEST_P(FormatAGood, GivesTimeTextAndReadableTime) {
-  const conversion_result r = convert_format_a(GetParam().typed);
+TEST_P(GoodTime, GivesTimeTextAndReadableTime) {
+  const conversion_result r = GetParam().convert(GetParam().typed);
   const auto* ok = std::get_if<converted_time>(&r);
   ASSERT_NE(ok, nullptr) << GetParam().typed;
   EXPECT_EQ(ok->time_data, GetParam().time_data);
   EXPECT_EQ(ok->info, GetParam().info);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatAGood,
-    ::testing::Values(
-        good_case{"7:14:5", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
-        good_case{"07:05:09", "FORMAT-A=Week:7Hour:5Min:9", "每個星期7的 5點 9分"},
-        good_case{" 7 : 14 : 5 ", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
-        good_case{"9:30:99", "FORMAT-A=Week:9Hour:30Min:99", "每個星期9的 30點 99分"},
-        good_case{"+1:-2:0", "FORMAT-A=Week:1Hour:-2Min:0", "每個星期1的 -2點 0分"},
-        good_case{"1_0:1:1", "FORMAT-A=Week:10Hour:1Min:1", "每個星期10的 1點 1分"},
-        good_case{"７:１４:５", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
-        good_case{"\xe3\x80\x80" "7\t:14:5\n", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
-        good_case{"-2147483648:2147483647:0", "FORMAT-A=Week:-2147483648Hour:2147483647Min:0",
-                  "每個星期-2147483648的 2147483647點 0分"}));
-
-class FormatBGood : public ::testing::TestWithParam<good_case> {};
-
-TEST_P(FormatBGood, GivesTimeTextAndReadableTime) {
-  const conversion_result r = convert_format_b(GetParam().typed);
-  const auto* ok = std::get_if<converted_time>(&r);
-  ASSERT_NE(ok, nullptr) << GetParam().typed;
-  EXPECT_EQ(ok->time_data, GetParam().time_data);
-  EXPECT_EQ(ok->info, GetParam().info);
-}
+constexpr converter format_a = convert_format_a;
+constexpr converter format_b = convert_format_b;
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FormatBGood,
+    Table, GoodTime,
     ::testing::Values(
-        good_case{"2024:4:27:14:5", "FORMAT-B=2024-04-27 14:05", "2024年 4月:27日:14點:5分"},
-        good_case{"2024:04:07:09:05", "FORMAT-B=2024-04-07 09:05", "2024年 4月:7日:9點:5分"},
-        good_case{" 2024 : 2 : 29 : 0 : 0 ", "FORMAT-B=2024-02-29 00:00", "2024年 2月:29日:0點:0分"},
-        good_case{"2000:1:1:23:59", "FORMAT-B=2000-01-01 23:59", "2000年 1月:1日:23點:59分"},
-        good_case{"999:12:31:1:2", "FORMAT-B=0999-12-31 01:02", "999年 12月:31日:1點:2分"},
-        good_case{"1:1:1:0:0", "FORMAT-B=0001-01-01 00:00", "1年 1月:1日:0點:0分"}));
+        good_case{format_a, "7:14:5", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
+        good_case{format_a, "07:05:09", "FORMAT-A=Week:7Hour:5Min:9", "每個星期7的 5點 9分"},
+        good_case{format_a, " 7 : 14 : 5 ", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
+        good_case{format_a, "9:30:99", "FORMAT-A=Week:9Hour:30Min:99", "每個星期9的 30點 99分"},
+        good_case{format_a, "+1:-2:0", "FORMAT-A=Week:1Hour:-2Min:0", "每個星期1的 -2點 0分"},
+        good_case{format_a, "1_0:1:1", "FORMAT-A=Week:10Hour:1Min:1", "每個星期10的 1點 1分"},
+        good_case{format_a, "７:１４:５", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
+        good_case{format_a, "\xe3\x80\x80" "7\t:14:5\n", "FORMAT-A=Week:7Hour:14Min:5", "每個星期7的 14點 5分"},
+        good_case{format_a, "-2147483648:2147483647:0", "FORMAT-A=Week:-2147483648Hour:2147483647Min:0",
+                  "每個星期-2147483648的 2147483647點 0分"},
+        good_case{format_b, "2024:4:27:14:5", "FORMAT-B=2024-04-27 14:05", "2024年 4月:27日:14點:5分"},
+        good_case{format_b, "2024:04:07:09:05", "FORMAT-B=2024-04-07 09:05", "2024年 4月:7日:9點:5分"},
+        good_case{format_b, " 2024 : 2 : 29 : 0 : 0 ", "FORMAT-B=2024-02-29 00:00", "2024年 2月:29日:0點:0分"},
+        good_case{format_b, "2000:1:1:23:59", "FORMAT-B=2000-01-01 23:59", "2000年 1月:1日:23點:59分"},
+        good_case{format_b, "999:12:31:1:2", "FORMAT-B=0999-12-31 01:02", "999年 12月:31日:1點:2分"},
+        good_case{format_b, "1:1:1:0:0", "FORMAT-B=0001-01-01 00:00", "1年 1月:1日:0點:0分"}));
 
 struct bad_case {
   const char* typed;
