@@ -1,9 +1,11 @@
 // The autostart entry started the way a desktop starts it at login (GLib's
 // desktop-app-info launch): the program comes up with its window hidden, in
 // the folder the entry names, though its file lies elsewhere.
+#include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -27,10 +29,7 @@ using namespace e2e;
 
 namespace {
 
-void remember_pid(GAppLaunchContext*, GAppInfo*, GVariant* platform_data, gpointer out) {
-  gint32 pid = 0;
-  if (g_variant_lookup(platform_data, "pid", "i", &pid)) *static_cast<pid_t*>(out) = pid;
-}
+void remember_pid(GDesktopAppInfo*, GPid pid, gpointer out) { *static_cast<pid_t*>(out) = pid; }
 
 std::vector<std::string> command_line_of(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
@@ -60,13 +59,21 @@ TEST(autostart_e2e, the_launched_entry_starts_the_program_hidden_in_its_folder) 
 
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
   ASSERT_NE(info, nullptr) << "GLib cannot read the entry:\n" << read_bytes(entry);
+  // The program's output goes to files, so the test can read its lines.
+  const std::string out_file = scratch.file("corvane.out"), err_file = scratch.file("corvane.err");
+  const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(err, 0);
   GAppLaunchContext* context = g_app_launch_context_new();
   pid_t pid = 0;
-  g_signal_connect(context, "launched", G_CALLBACK(remember_pid), &pid);
   GError* error = nullptr;
-  const gboolean launched = g_app_info_launch(G_APP_INFO(info), nullptr, context, &error);
+  const gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
+      info, nullptr, context, G_SPAWN_SEARCH_PATH, nullptr, nullptr, remember_pid, &pid, -1, out, err, &error);
   const std::string failure = error ? error->message : "";
   if (error) g_error_free(error);
+  close(out);
+  close(err);
   g_object_unref(context);
   g_object_unref(info);
   ASSERT_TRUE(launched) << failure;
@@ -79,7 +86,10 @@ TEST(autostart_e2e, the_launched_entry_starts_the_program_hidden_in_its_folder) 
   std::error_code ignored;
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ignored), fs::path(folder));
   EXPECT_EQ(command_line_of(pid), (std::vector<std::string>{program, "--background"}));
-  std::this_thread::sleep_for(1s);  // a window that were shown would be mapped by now
+  // The tray thread's line comes once the event loop runs: a window that
+  // were shown would have been mapped by then.
+  EXPECT_TRUE(eventually([&] { return read_bytes(out_file).find("[info]背景程式已創建\n") != std::string::npos; }))
+      << read_bytes(out_file) << read_bytes(err_file);
   EXPECT_TRUE(find_windows("Corvane", true).empty()) << "the main window is shown";
   screenshot("autostart_hidden");
 
