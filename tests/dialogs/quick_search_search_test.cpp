@@ -282,7 +282,9 @@ TEST_P(quick_search_close_test, ClosingMidWalkStopsAtTheNextFolderAndDropsTheHit
       tk::call({"destroy", "."});
       break;
   }
-  if (GetParam() != close_way::main_window) EXPECT_FALSE(exists(progress));
+  if (GetParam() != close_way::main_window) {
+    EXPECT_FALSE(exists(progress));
+  }
   const std::string stop_line = "[info] 搜索執行緒中止!\n";
   // A walk that was not stopped ends by handing its hits to the list.
   pump_until(

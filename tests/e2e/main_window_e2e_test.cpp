@@ -44,7 +44,9 @@ TEST(main_window_e2e, the_first_start_shows_the_main_window_with_its_six_buttons
     EXPECT_LE(b.x + b.width, m->canvas.x + m->canvas.width);
     EXPECT_LT(b.y + b.height, m->canvas.y + m->canvas.height / 2);
     EXPECT_NEAR(b.cy(), m->picture_buttons[0].cy(), 5);
-    if (i > 0) EXPECT_GT(b.x, m->picture_buttons[i - 1].x + m->picture_buttons[i - 1].width);
+    if (i > 0) {
+      EXPECT_GT(b.x, m->picture_buttons[i - 1].x + m->picture_buttons[i - 1].width);
+    }
     EXPECT_GT(share_unlike(b, 0xffffff), 0.05);
   }
 
@@ -98,7 +100,9 @@ TEST(main_window_e2e, every_button_opens_its_window_which_is_saved_as_a_screensh
     std::set<unsigned long> before;
     for (const auto& w : shown_windows(o.title)) before.insert(w.id);
     click(o.button);
-    if (o.asks_for_a_folder) ASSERT_TRUE(answer_folder_chooser(d.file("shelf"))) << "no folder chooser";
+    if (o.asks_for_a_folder) {
+      ASSERT_TRUE(answer_folder_chooser(d.file("shelf"))) << "no folder chooser";
+    }
     auto w = wait_for_new(o.title, before);
     ASSERT_TRUE(w) << "the button did not open the window\n" << p.errors();
     EXPECT_FALSE(widgets_of(*w).empty()) << "the window has no widgets";

@@ -297,8 +297,8 @@ TEST(tray_e2e, a_hidden_start_with_a_tray_host_stays_hidden_in_the_tray) {
   // Watched until well past the grace: the window never shows.
   bool ever_shown = false;
   eventually([&] {
-    ever_shown = ever_shown || !find_windows("Corvane", true).empty() && main_window() &&
-                                   viewable(main_window()->id);
+    ever_shown = ever_shown || (!find_windows("Corvane", true).empty() && main_window() &&
+                                    viewable(main_window()->id));
     return std::chrono::steady_clock::now() - started > past_the_grace;
   }, past_the_grace + 10s);
   EXPECT_FALSE(ever_shown) << "the hidden main window was shown although the tray holds the icon";

@@ -63,14 +63,18 @@ TEST(AtomicFileRights, AsAnUnprivilegedUser) {
     const std::string folder = scratch / "work";
     std::filesystem::create_directory(folder);
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    if (c.folder_is_users) ASSERT_EQ(chown(folder.c_str(), nobody->uid, nobody->gid), 0);
+    if (c.folder_is_users) {
+      ASSERT_EQ(chown(folder.c_str(), nobody->uid, nobody->gid), 0);
+    }
     const std::string target = folder + "/config.ini";
     write_file(target, "old text");
     const uid_t owner = c.file_is_users ? nobody->uid : root;
     const gid_t group = c.file_is_users ? nobody->gid : 0;
     ASSERT_EQ(chown(target.c_str(), owner, group), 0);
     ASSERT_EQ(chmod(target.c_str(), c.file_mode), 0);
-    if (c.hard_link) ASSERT_EQ(link(target.c_str(), (folder + "/other.ini").c_str()), 0);
+    if (c.hard_link) {
+      ASSERT_EQ(link(target.c_str(), (folder + "/other.ini").c_str()), 0);
+    }
     const struct stat before = stat_of(target);
 
     const std::string answer = test_support::run_as(*nobody, [&] {

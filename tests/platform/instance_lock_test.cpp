@@ -207,7 +207,9 @@ TEST_F(InstanceLock, TheLockGoesIntoThePrivateRuntimeFolderWhenThereIsOne) {
     if (r.mode != fsp::perms::none) {
       std::filesystem::create_directories(r.runtime.starts_with('/') ? r.runtime : scratch / r.runtime);
       std::filesystem::permissions(r.runtime.starts_with('/') ? r.runtime : scratch / r.runtime, r.mode);
-      if (r.someone_elses) ASSERT_EQ(chown(r.runtime.c_str(), other.uid, other.gid), 0);
+      if (r.someone_elses) {
+        ASSERT_EQ(chown(r.runtime.c_str(), other.uid, other.gid), 0);
+      }
     }
     platform_test::scoped_cwd in_scratch(scratch.path());
     scoped_env runtime("XDG_RUNTIME_DIR", r.runtime);

@@ -77,7 +77,9 @@ TEST_F(picture_cache_test, a_changed_or_deleted_file_is_noticed_at_the_next_load
     }
     const rgba_picture pic = cache.load(path, 320, 200, resample_filter::bicubic);
     EXPECT_EQ(cache.decodes(), 2);
-    if (std::string(c.name) == "rewritten") EXPECT_TRUE(is_green(pixel(pic, 1, 100)));
+    if (std::string(c.name) == "rewritten") {
+      EXPECT_TRUE(is_green(pixel(pic, 1, 100)));
+    }
   }
 }
 
