@@ -53,10 +53,11 @@ corvane::corvane(const startup_options& options) {
   set_auto_open_list({});
   stop_auto_book_thread_flag.clear();
 
-  // The start waits 0.2 s here before it fills the window, and puts the
-  // wait to use: the pictures `main` puts on the window are decoded meanwhile
-  // on a helper thread, and the toolkit readies the window's fonts. The wait
-  // lasts 0.2 s whether that work ends sooner or not.
+  // A fixed 0.2 s pause before the window is filled: a deliberate part of
+  // the start, which bench/start_vs_wish.sh counts apart. It is put to use:
+  // the pictures `main` puts on the window are decoded meanwhile on a helper
+  // thread, and the toolkit readies the window's fonts; the pause lasts
+  // 0.2 s whether that work ends sooner or not.
   const auto pause_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   if (options.run_main)
     startup_pictures_ = picture_prefetch::start({{corvane_icon_file, 0, 0},
