@@ -282,6 +282,26 @@ TEST(tray_e2e, a_status_notifier_watcher_that_comes_later_loads_the_tray) {
   EXPECT_TRUE(p.running());
 }
 
+TEST(tray_e2e, a_session_bus_that_never_answers_does_not_keep_the_icon_from_the_tray) {
+  false_bus bus(false_bus::never_answers);
+  environment_switch session("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  temp_dir d;
+  running_program p(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("Corvane", 20s)) << p.errors();
+
+  std::optional<x_window> icon;
+  ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); }))
+      << "no icon in the tray; the test needs a tray host (trayer) on the display\n"
+      << p.errors();
+  auto main = main_window();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(eventually([&] { return viewable(main->id); }));
+  e2e::request_close(main->id);
+  EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
+  EXPECT_TRUE(p.running()) << "closing ended the program although the tray holds its icon";
+  choose_from_tray_menu(*icon, main->id, 1, [&] { return viewable(main->id); });
+}
+
 // The grace a hidden start gives a tray host before it shows its window,
 // with room for a slow machine.
 constexpr auto past_the_grace = 8s;
