@@ -163,15 +163,17 @@ void on_connection_changed(AppIndicator* indicator, gboolean connected, gpointer
 // there is no bus and falls back.
 constexpr guint session_bus_wait_s = 5;
 
-gboolean give_up_on_bus(gpointer cancellable) {
-  g_cancellable_cancel(G_CANCELLABLE(cancellable));
-  return G_SOURCE_REMOVE;
-}
-
 struct bus_request {
   GCancellable* cancellable;
-  guint timer;
+  guint timer;  // 0 once it has fired
 };
+
+gboolean give_up_on_bus(gpointer data) {
+  auto* request = static_cast<bus_request*>(data);
+  request->timer = 0;
+  g_cancellable_cancel(request->cancellable);
+  return G_SOURCE_REMOVE;
+}
 
 void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<bus_request*>(data);
@@ -183,11 +185,8 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void ask_for_session_bus_with_time_out() {
-  static bool asked = false;
-  if (asked) return;
-  asked = true;
   auto* request = new bus_request{g_cancellable_new(), 0};
-  request->timer = g_timeout_add_seconds(session_bus_wait_s, give_up_on_bus, request->cancellable);
+  request->timer = g_timeout_add_seconds(session_bus_wait_s, give_up_on_bus, request);
   g_bus_get(G_BUS_TYPE_SESSION, request->cancellable, on_session_bus, request);
 }
 
