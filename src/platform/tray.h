@@ -34,8 +34,14 @@ struct tray_picture {
 // Call first thing in main, before any other thread runs: settles what the
 // tray's toolkit reads from the environment when it starts later (it is told
 // not to probe OpenGL, which maps a driver of tens of megabytes that a tray
-// icon never uses). Programs the launcher starts do not see the change.
+// icon never uses, and not to start the accessibility bridge, which can wait
+// on the session bus for good). Programs the launcher starts do not see the
+// change.
 void prepare_tray_toolkit();
+
+// Runs the item's action as a press in the menu does, on the calling thread:
+// a failure is reported on stderr and ends that action only.
+void run_menu_action(const tray_menu_item& item);
 
 // Starts the tray's toolkit on the calling thread, which becomes the tray
 // thread; loads what the tray needs first. Returns whether the toolkit could

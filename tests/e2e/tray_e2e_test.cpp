@@ -101,6 +101,15 @@ void click(int x, int y) {
 }
 
 
+// The program's icon once the display's tray host has taken it; a failure
+// of the test when none has.
+std::optional<x_window> docked_icon(const running_program& p) {
+  std::optional<x_window> icon;
+  if (!eventually([&] { return (icon = tray_icon_window()).has_value(); }))
+    ADD_FAILURE() << "no icon in the tray; the test needs a tray host (trayer) on the display\n" << p.errors();
+  return icon;
+}
+
 // Opens the icon's menu with a click and picks the item at `position` (1 =
 // first) with the keyboard, until `done` holds. A menu that has appeared may
 // not take keys yet on a busy machine; keys it missed leave it open, or
@@ -133,10 +142,8 @@ TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
   running_program p(d.path(), {CORVANE_BINARY});
   ASSERT_TRUE(wait_for_window("Corvane", 20s)) << p.errors();
 
-  std::optional<x_window> icon;
-  ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); }))
-      << "no icon in the tray; the test needs a tray host (trayer) on the display\n"
-      << p.errors();
+  const std::optional<x_window> icon = docked_icon(p);
+  ASSERT_TRUE(icon);
   EXPECT_NE(p.output().find("[info]背景程式已創建\n"), std::string::npos) << p.output();
 
   auto main = main_window();
@@ -282,6 +289,24 @@ TEST(tray_e2e, a_status_notifier_watcher_that_comes_later_loads_the_tray) {
   EXPECT_TRUE(p.running());
 }
 
+TEST(tray_e2e, a_session_bus_that_never_answers_does_not_keep_the_icon_from_the_tray) {
+  false_bus bus(false_bus::never_answers);
+  environment_switch session("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  temp_dir d;
+  running_program p(d.path(), {CORVANE_BINARY});
+  ASSERT_TRUE(wait_for_window("Corvane", 20s)) << p.errors();
+
+  const std::optional<x_window> icon = docked_icon(p);
+  ASSERT_TRUE(icon);
+  auto main = main_window();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(eventually([&] { return viewable(main->id); }));
+  e2e::request_close(main->id);
+  EXPECT_TRUE(eventually([&] { return !viewable(main->id); })) << "closing did not hide the main window";
+  EXPECT_TRUE(p.running()) << "closing ended the program although the tray holds its icon";
+  choose_from_tray_menu(*icon, main->id, 1, [&] { return viewable(main->id); });
+}
+
 // The grace a hidden start gives a tray host before it shows its window,
 // with room for a slow machine.
 constexpr auto past_the_grace = 8s;
@@ -290,10 +315,8 @@ TEST(tray_e2e, a_hidden_start_with_a_tray_host_stays_hidden_in_the_tray) {
   temp_dir d;
   const auto started = std::chrono::steady_clock::now();
   running_program p(d.path(), {CORVANE_BINARY, "--background"});
-  std::optional<x_window> icon;
-  ASSERT_TRUE(eventually([&] { return (icon = tray_icon_window()).has_value(); }))
-      << "no icon in the tray; the test needs a tray host (trayer) on the display\n"
-      << p.errors();
+  const std::optional<x_window> icon = docked_icon(p);
+  ASSERT_TRUE(icon);
   // Watched until well past the grace: the window never shows.
   bool ever_shown = false;
   eventually([&] {

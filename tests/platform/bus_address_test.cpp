@@ -1,15 +1,19 @@
 // Which sockets a bus address names, and the escaping that lets any path be
 // written into one.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/linux/bus_address.h"
+#include "support/private_bus.h"
+#include "support/temp_dir.h"
 
 using platform::detail::bus_socket_address;
 using platform::detail::escape_bus_address_value;
 using platform::detail::parse_bus_address;
+using platform::detail::session_bus_address;
 
 namespace {
 
@@ -61,6 +65,47 @@ TEST(bus_address, escaped_values_come_back_unchanged) {
   }
   EXPECT_EQ(escape_bus_address_value("/run/user/0/bus"), "/run/user/0/bus");
   EXPECT_EQ(escape_bus_address_value("a b"), "a%20b");
+}
+
+// The environment is changed for this test's process only (each case runs
+// in a process of its own).
+TEST(bus_address, the_session_bus_is_a_local_socket_from_the_environment_or_the_runtime_folder) {
+  false_bus bus(false_bus::never_answers);  // a socket file named "bus", as a daemon leaves it
+  const temp_dir& with_socket = bus.folder();
+  temp_dir with_plain_file, empty;
+  write_bytes(with_plain_file.file("bus"), "");
+  const std::string runtime_bus = "unix:path=" + escape_bus_address_value(with_socket.file("bus"));
+  struct environment_case {
+    const char* given;
+    std::string runtime;
+    std::string address;
+  };
+  const environment_case cases[] = {
+      {"unix:path=/given", with_socket.path(), "unix:path=/given"},
+      {"unix:path=/given%20here,guid=0a", "", "unix:path=/given%20here"},
+      {"unix:abstract=/tmp/dbus-1;unix:path=/b", "", "unix:abstract=/tmp/dbus-1;unix:path=/b"},
+      // What would start a bus or reach another machine is never passed on,
+      // and the runtime folder is not looked at when the user named a bus.
+      {"autolaunch:", with_socket.path(), ""},
+      {"tcp:host=example.org,port=1;autolaunch:;unix:path=/local", "", "unix:path=/local"},
+      {"unixexec:path=/bin/sh", "", ""},
+      {nullptr, with_socket.path(), runtime_bus},
+      {"", with_socket.path(), runtime_bus},
+      {nullptr, with_plain_file.path(), ""},
+      {nullptr, empty.path(), ""},
+      {nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    if (c.given)
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.given, 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (c.runtime.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+    EXPECT_EQ(session_bus_address(), c.address) << (c.given ? c.given : "(unset)") << " / " << c.runtime;
+  }
 }
 
 }  // namespace

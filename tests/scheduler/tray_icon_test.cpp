@@ -5,14 +5,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "platform/linux/spawn_detached.h"
 #include "platform/tray.h"
 #include "support/eventually.h"
+#include "support/temp_dir.h"
 
 using namespace std::chrono_literals;
 using test_support::eventually;
@@ -160,20 +163,45 @@ TEST(tray_icon, pictures_it_cannot_take_are_refused) {
   }
 }
 
-TEST(tray_icon, starting_its_toolkit_leaves_the_environment_as_it_was) {
-  // Books inherit the environment, so the toolkit's start must not change it.
-  for (const char* before : {static_cast<const char*>(nullptr), "mine"}) {
-    if (before)
-      setenv("GDK_GL", before, 1);
+// What a book started after the tray's toolkit sees of the switches the
+// toolkit is given: the user's own values, or nothing where the user set none.
+// Each case runs in a process of its own, so the switches are settled, as in
+// the program, before any thread starts.
+class tray_toolkit_switches : public testing::TestWithParam<const char*> {};
+
+TEST_P(tray_toolkit_switches, serve_the_toolkit_and_never_reach_a_book) {
+  const char* users = GetParam();  // null: the user set none
+  const char* const names[] = {"GDK_GL", "NO_AT_BRIDGE"};
+  for (const char* name : names)
+    if (users)
+      setenv(name, users, 1);
     else
-      unsetenv("GDK_GL");
-    std::thread([] { EXPECT_TRUE(platform::start_tray_toolkit()); }).join();
-    const char* after = std::getenv("GDK_GL");
-    if (before)
-      EXPECT_STREQ(after, before);
-    else
-      EXPECT_EQ(after, nullptr);
-  }
+      unsetenv(name);
+
+  platform::prepare_tray_toolkit();
+  bool started = false;
+  std::thread([&started] { started = platform::start_tray_toolkit(); }).join();
+  EXPECT_TRUE(started);
+
+  // The toolkit read them: ours where the user set none.
+  EXPECT_STREQ(std::getenv("GDK_GL"), users ? users : "disable");
+  EXPECT_STREQ(std::getenv("NO_AT_BRIDGE"), users ? users : "1");
+
+  // Through a real start, as a book is started: the child writes what it sees.
+  temp_dir d;
+  const std::string out = d.file("seen.txt");
+  platform::detail::spawn_detached(
+      {"/bin/sh", "-c", "printf '%s %s' \"${GDK_GL-<unset>}\" \"${NO_AT_BRIDGE-<unset>}\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+       out},
+      false);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(out); }, 10s));
+  const std::string expected = users ? std::string(users) + " " + users : "<unset> <unset>";
+  EXPECT_EQ(read_bytes(out), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(user_values, tray_toolkit_switches, testing::Values(nullptr, "mine"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param ? "set_by_the_user" : "unset");
+                         });
 
 }  // namespace

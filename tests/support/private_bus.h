@@ -1,15 +1,20 @@
 #pragma once
-// A dbus-daemon of the test's own, and a second client through libdbus that
-// takes and gives up names on it.
+// A dbus-daemon of the test's own, a second client through libdbus that
+// takes and gives up names on it, and a peer that is no bus at all.
 #include <dbus/dbus.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/linux/bus_address.h"
 #include "support/temp_dir.h"
@@ -105,3 +110,51 @@ class libdbus_peer {
   DBusConnection* connection_ = nullptr;
 };
 
+// A peer on a socket of its own that is no bus: it takes every connection
+// and then does `what` with it, until it is destroyed.
+class false_bus {
+ public:
+  enum behaviour { closes_at_once, never_answers, answers_nonsense };
+
+  explicit false_bus(behaviour what) {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder_.file("bus");
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 8) != 0)
+      throw std::runtime_error("cannot listen on " + path);
+    address_ = "unix:path=" + platform::detail::escape_bus_address_value(path);
+    server_ = std::thread([this, what] {
+      for (;;) {
+        const int peer = accept(listener_, nullptr, nullptr);
+        if (peer < 0) return;
+        if (what == closes_at_once) {
+          close(peer);
+          continue;
+        }
+        if (what == answers_nonsense) {
+          char sink[256];
+          if (read(peer, sink, sizeof sink) > 0) send(peer, "WHAT\r\n", 6, MSG_NOSIGNAL);
+        }
+        held_.push_back(peer);
+      }
+    });
+  }
+  ~false_bus() {
+    shutdown(listener_, SHUT_RDWR);
+    server_.join();
+    for (int peer : held_) close(peer);
+    close(listener_);
+  }
+  const std::string& address() const { return address_; }
+  // Holds the socket file "bus".
+  const temp_dir& folder() const { return folder_; }
+
+ private:
+  temp_dir folder_;
+  int listener_ = -1;
+  std::string address_;
+  std::vector<int> held_;
+  std::thread server_;
+};

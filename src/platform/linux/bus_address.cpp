@@ -1,5 +1,8 @@
 #include "platform/linux/bus_address.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -82,6 +85,26 @@ std::string escape_bus_address_value(const std::string& value) {
     }
   }
   return out;
+}
+
+std::string bus_address_of(const std::vector<bus_socket_address>& sockets) {
+  std::string out;
+  for (const bus_socket_address& socket : sockets) {
+    if (!out.empty()) out += ';';
+    out += (socket.abstract ? "unix:abstract=" : "unix:path=") + escape_bus_address_value(socket.name);
+  }
+  return out;
+}
+
+std::string session_bus_address() {
+  if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given)
+    return bus_address_of(parse_bus_address(given));
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return "";
+  const std::string path = std::string(runtime) + "/bus";
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return "";
+  return bus_address_of({{false, path}});
 }
 
 }  // namespace platform::detail

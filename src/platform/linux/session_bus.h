@@ -1,65 +1,53 @@
 #pragma once
-// A small client of the user's session bus: enough to ask the bus daemon
-// whether a name has an owner and to hear when an owner changes, without
-// the weight of libdbus or GIO in the process.
-#include <cstdint>
+// The user's session bus through libdbus, which is loaded when the first
+// connection is made, so a run that never looks for a StatusNotifier watcher
+// never maps it. Enough to ask whether a name has an owner and to hear when
+// that changes.
+#include <memory>
+#include <stdexcept>
 #include <string>
-
-#include "platform/linux/bus_error.h"
-#include "platform/linux/bus_message.h"
 
 namespace platform::detail {
 
-// The address of the user's session bus: DBUS_SESSION_BUS_ADDRESS, else
-// unix:path=$XDG_RUNTIME_DIR/bus when that is a socket, else "". Never starts
-// a bus.
-std::string session_bus_address();
+// No bus to talk to: libdbus is missing, nothing listens at the address, the
+// bus did not answer in time or went away. The reason is in what().
+class bus_unavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* dbus_library_file = "libdbus-1.so.3";
 
 class session_bus {
  public:
-  // Connects to the first entry of `address` that accepts a connection,
-  // authenticates as our uid and says Hello. Throws bus_error with the reason.
-  explicit session_bus(const std::string& address);
+  // Connects to `address` (give it one of local sockets only, as
+  // session_bus_address makes it, so that libdbus never starts a bus) and
+  // registers with the bus. A peer that does not take us on within a few
+  // seconds is no bus. Throws bus_unavailable.
+  explicit session_bus(const std::string& address, const char* library = dbus_library_file);
   ~session_bus();
   session_bus(const session_bus&) = delete;
   session_bus& operator=(const session_bus&) = delete;
 
-  // Ask the bus daemon; an error reply or a silent bus throws bus_error.
+  // Throws bus_unavailable. Each call is bounded by libdbus's reply time-out.
   bool name_has_owner(const std::string& name);
-  void add_match(const std::string& rule);
+  // From now on an owner change of `name` makes drain() return true.
+  void watch_owner(const std::string& name);
 
-  // The connection's name on the bus, as Hello gave it.
-  const std::string& unique_name() const { return unique_name_; }
+  // For poll(). Notices that came while a call waited for its reply are
+  // already read, so call drain() after a call too, not only when the
+  // descriptor is readable.
+  int fd() const;
 
-  // For poll(). Signals that came while a method call waited for its reply
-  // are already read, so call drain() after a method call too, not only when
-  // the descriptor is readable.
-  int fd() const { return fd_; }
-
-  // Reads what has arrived (up to 4 MiB a call; more keeps the descriptor
-  // readable), without blocking; returns whether a signal arrived since the
-  // last call (the bus's notes about our own names do not count). Throws
-  // bus_error when the bus closed the connection.
+  // Takes in what has arrived without blocking and answers calls made to
+  // us; returns whether an owner change was heard since the last call.
+  // Throws bus_unavailable once the bus has closed the connection.
   bool drain();
 
- private:
-  bus_message call(const bus_method_call& request);
-  std::uint32_t next_serial();
-  void send_all(const std::string& bytes, std::int64_t deadline_ms);
-  // One read into the buffer: false when nothing was there. Waits up to the
-  // deadline when `deadline_ms` is not negative.
-  bool read_some(std::int64_t deadline_ms);
-  std::string read_auth_line(std::int64_t deadline_ms);
-  void authenticate();
-  // Takes whole messages off the buffer, notes signals and refuses calls
-  // to us; returns the reply to `serial` when one came (0: none wanted).
-  bool take_messages(std::uint32_t serial, bus_message* reply);
+  struct connection;
 
-  int fd_ = -1;
-  std::uint32_t next_serial_ = 1;
-  std::string incoming_;
-  bool signal_seen_ = false;
-  std::string unique_name_;
+ private:
+  std::unique_ptr<connection> connection_;
 };
 
 }  // namespace platform::detail

@@ -76,10 +76,15 @@ const loaded_module& tray_module_once() {
 }  // namespace
 
 void prepare_tray_toolkit() {
-  // GTK probes OpenGL as it opens its display, and reads this switch from
-  // the environment at that moment; the tray thread starts GTK while other
-  // threads run, so it is set here, before any of them.
+  // GTK reads these switches from the environment as it starts; the tray
+  // thread starts GTK while other threads run, so they are set here, before
+  // any of them. Without OpenGL GTK does not probe a driver as it opens its
+  // display. Without the accessibility bridge it does not wait on the
+  // session bus with no time-out: a bus that accepts and never answers
+  // would hold the tray thread for good, and a tray icon's menu has no use
+  // for the bridge.
   detail::set_own_variable("GDK_GL", "disable");
+  detail::set_own_variable("NO_AT_BRIDGE", "1");
 }
 
 bool start_tray_toolkit() {

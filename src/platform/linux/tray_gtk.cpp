@@ -153,6 +153,43 @@ void on_connection_changed(AppIndicator* indicator, gboolean connected, gpointer
   if (auto* s = state_of(indicator)) s->connected = connected;
 }
 
+// ---- the session bus, with a time-out ----
+
+// GDBus waits for the session bus's handshake with no time-out, and the
+// indicator waits for GDBus before it falls back to its XEmbed icon: a bus
+// that accepts and never answers would keep the icon out of every tray. The
+// connection is asked for here first, so the indicator's request joins this
+// one, which gives up after a few seconds; the indicator then hears that
+// there is no bus and falls back.
+constexpr guint session_bus_wait_s = 5;
+
+struct bus_request {
+  GCancellable* cancellable;
+  guint timer;  // 0 once it has fired
+};
+
+gboolean give_up_on_bus(gpointer data) {
+  auto* request = static_cast<bus_request*>(data);
+  request->timer = 0;
+  g_cancellable_cancel(request->cancellable);
+  return G_SOURCE_REMOVE;
+}
+
+void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<bus_request*>(data);
+  // Kept for the process's life when it came: the indicator shares it.
+  (void)g_bus_get_finish(result, nullptr);
+  if (request->timer) g_source_remove(request->timer);
+  g_object_unref(request->cancellable);
+  delete request;
+}
+
+void ask_for_session_bus_with_time_out() {
+  auto* request = new bus_request{g_cancellable_new(), 0};
+  request->timer = g_timeout_add_seconds(session_bus_wait_s, give_up_on_bus, request);
+  g_bus_get(G_BUS_TYPE_SESSION, request->cancellable, on_session_bus, request);
+}
+
 // ---- the menu ----
 
 struct item_ref {
@@ -164,15 +201,7 @@ void drop_item_ref(gpointer data, GClosure*) { delete static_cast<item_ref*>(dat
 
 void on_item_activate(GtkMenuItem*, gpointer data) {
   auto* ref = static_cast<item_ref*>(data);
-  const tray_menu_item& item = ref->owner->menu.at(ref->index);
-  // A failing action ends that action only; the tray goes on.
-  try {
-    if (item.action) item.action();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Exception in tray action %s\n%s\n", item.text.c_str(), e.what());
-  } catch (...) {
-    std::fprintf(stderr, "Exception in tray action %s\n", item.text.c_str());
-  }
+  run_menu_action(ref->owner->menu.at(ref->index));
 }
 
 // ---- work handed to the tray thread ----
@@ -208,6 +237,7 @@ gtk_icon::gtk_icon(const std::string& name, const std::string& title, const tray
   state_->owner = std::this_thread::get_id();
   if (!gtk_started()) throw tray_unavailable("no display for the tray icon");
   const std::string picture_file = write_picture(picture);
+  ask_for_session_bus_with_time_out();
 
   GtkWidget* gtk_menu = gtk_menu_new();
   for (std::size_t i = 0; i < state_->menu.size(); ++i) {

@@ -6,11 +6,14 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/linux/bus_address.h"
 #include "platform/linux/session_bus.h"
 
 namespace platform {
@@ -54,52 +57,65 @@ class xembed_tray {
 
 constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 
-// The StatusNotifier watcher's name on the session bus. A bus that cannot be
-// reached counts as no watcher; it is looked for again later.
+// A bus that failed is tried again after this, twice as long after each
+// further failure, up to the cap: a bus that does not answer holds this
+// thread for seconds each time, and is not asked every few seconds for good.
+constexpr auto first_retry = std::chrono::milliseconds(recheck_ms);
+constexpr auto longest_retry = std::chrono::seconds(60);
+
+// The StatusNotifier watcher's name on the session bus. No bus, a bus that
+// does not answer and a missing libdbus all count as no watcher; the bus is
+// looked for again later.
 class notifier_watcher {
  public:
-  notifier_watcher() { connect(); }
-
   bool present() {
-    if (!bus_) return false;
+    if (!bus_ && !connect()) return false;
     try {
       return bus_->name_has_owner(watcher_name);
-    } catch (const detail::bus_error&) {
-      bus_.reset();
+    } catch (const detail::bus_unavailable&) {
+      lost();
       return false;
     }
   }
 
   int fd() const { return bus_ ? bus_->fd() : -1; }
 
-  // Whether a notice came; a lost bus is reconnected.
+  // Whether an owner change was heard.
   bool drain() {
-    if (!bus_) {
-      connect();
-      return bus_.has_value();
-    }
+    if (!bus_) return false;
     try {
       return bus_->drain();
-    } catch (const detail::bus_error&) {
-      bus_.reset();
+    } catch (const detail::bus_unavailable&) {
+      lost();
       return false;
     }
   }
 
  private:
-  void connect() {
+  bool connect() {
+    if (std::chrono::steady_clock::now() < next_try_) return false;
     const std::string address = detail::session_bus_address();
-    if (address.empty()) return;
+    if (address.empty()) return false;
     try {
       bus_.emplace(address);
-      bus_->add_match(std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',") +
-                      "member='NameOwnerChanged',arg0='" + watcher_name + "'");
-    } catch (const detail::bus_error&) {
-      bus_.reset();
+      bus_->watch_owner(watcher_name);
+      retry_after_ = first_retry;
+      return true;
+    } catch (const detail::bus_unavailable&) {
+      lost();
+      return false;
     }
   }
 
+  void lost() {
+    bus_.reset();
+    next_try_ = std::chrono::steady_clock::now() + retry_after_;
+    retry_after_ = std::min<std::chrono::milliseconds>(retry_after_ * 2, longest_retry);
+  }
+
   std::optional<detail::session_bus> bus_;
+  std::chrono::steady_clock::time_point next_try_{};
+  std::chrono::milliseconds retry_after_ = first_retry;
 };
 
 }  // namespace
@@ -109,6 +125,8 @@ void wait_for_tray_host() {
   tray.listen();
   notifier_watcher watcher;
   for (;;) {
+    // The display first: a session bus that is slow to answer never keeps
+    // an XEmbed tray that is there waiting.
     if (tray.present() || watcher.present()) return;
     // A notice that came while the bus was asked is news too.
     if (watcher.drain()) continue;

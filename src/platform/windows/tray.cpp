@@ -8,7 +8,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -72,16 +71,7 @@ void remove_icon(tray_icon::state& s) {
 }
 
 void run_action(tray_icon::state& s, std::size_t index) {
-  if (index >= s.menu.size()) return;
-  const tray_menu_item& item = s.menu[index];
-  // A failing action ends that action only; the tray goes on.
-  try {
-    if (item.action) item.action();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Exception in tray action %s\n%s\n", item.text.c_str(), e.what());
-  } catch (...) {
-    std::fprintf(stderr, "Exception in tray action %s\n", item.text.c_str());
-  }
+  if (index < s.menu.size()) run_menu_action(s.menu[index]);
 }
 
 void show_menu(tray_icon::state& s) {
