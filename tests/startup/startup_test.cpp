@@ -13,6 +13,7 @@
 
 #include "books/config_text.h"
 #include "platform/instance_lock.h"
+#include "support/eventually.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -60,6 +61,8 @@ TEST(startup, first_start_writes_the_pictures_and_the_default_file_and_a_second_
   EXPECT_EQ(read_bytes(d.file("build/data.txt")), "");
   EXPECT_EQ(read_bytes(d.file("config.ini")), std::string(books::default_config_text()));
 
+  // The console is read through a pipe, which may lag the window by a moment.
+  EXPECT_TRUE(test_support::eventually([&] { return lines_of(first.output()).size() >= 21; }, 10s));
   auto out = lines_of(first.output());
   ASSERT_GE(out.size(), 21u) << first.output();
   for (size_t i = 0; i < stored_names.size(); ++i) EXPECT_EQ(out[i], stored_names[i] + " 解壓完成!");
