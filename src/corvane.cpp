@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "books/config_text.h"
 #include "common/paths.h"
+#include "platform/window_conventions.h"
 #include "tk/call.h"
 #include "tk/interp.h"
 #include "window/main_window_texts.h"
@@ -59,16 +62,15 @@ corvane::corvane(const startup_options& options) {
   // thread, and the toolkit readies the window's fonts; the pause lasts
   // 0.2 s whether that work ends sooner or not.
   const auto pause_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  if (options.run_main)
-    startup_pictures_ = picture_prefetch::start({{corvane_icon_file, 0, 0},
-                                                 {open_book_picture, 100, 100},
-                                                 {add_book_picture, 100, 100},
-                                                 {search_picture, 100, 100},
-                                                 {beach_ball_icon, 95, 95},
-                                                 {download_picture, 95, 95},
-                                                 {clock_picture, 100, 100},
-                                                 {setting_icon, 32, 32},
-                                                 {refresh_icon, 32, 32}});
+  if (options.run_main) {
+    std::vector<picture_prefetch::request> pictures = {{open_book_picture, 100, 100}, {add_book_picture, 100, 100},
+                                                       {search_picture, 100, 100},    {beach_ball_icon, 95, 95},
+                                                       {download_picture, 95, 95},    {clock_picture, 100, 100},
+                                                       {setting_icon, 32, 32},        {refresh_icon, 32, 32}};
+    // The window icon is set first; Windows takes it from the ICO file itself.
+    if (!platform::window_icons_from_ico_files()) pictures.insert(pictures.begin(), {corvane_icon_file, 0, 0});
+    startup_pictures_ = picture_prefetch::start(std::move(pictures));
+  }
   if (options.run_main)
     startup_toolkit_ = std::make_unique<startup_warm_up>(
         std::vector<std::string>(main_window_texts::picture_buttons.begin(), main_window_texts::picture_buttons.end()),

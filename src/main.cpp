@@ -11,6 +11,7 @@
 #include "books/config_file_io.h"
 #include "common/console.h"
 #include "common/paths.h"
+#include "common/start_folder.h"
 #include "common/u8path.h"
 #include "corvane.h"
 #include "platform/instance_lock.h"
@@ -38,6 +39,24 @@ int main(int argc, char** argv) {
   platform::limit_heap_arenas();
   platform::prepare_tray_toolkit();
   std::vector<std::string> args = platform::command_line_arguments(argc, argv);
+  // The logon start runs in the system folder: the folder the autostart value
+  // names is entered before any file is read or written. One that is gone
+  // ends the start with its box, and nothing is written anywhere.
+  if (std::optional<std::string> folder = start_folder_argument(args)) {
+    try {
+      platform::set_working_directory(*folder);
+    } catch (const std::exception& e) {
+      const std::string text =
+          fmt::format(fmt::runtime("無法啟動工具主函數。 無法進入啟動資料夾 {}: {}"), *folder, e.what());
+      try {
+        early_error_box(text);
+      } catch (const std::exception& box_failure) {
+        std::fprintf(stderr, "%s\n(%s)\n", text.c_str(), box_failure.what());
+      }
+      console_flush();
+      platform::end_process(0);
+    }
+  }
   std::optional<platform::instance_lock> me;
   // Text files "in the system's code page" use the user's locale.
   platform::adopt_user_locale();

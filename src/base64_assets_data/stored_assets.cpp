@@ -37,7 +37,7 @@ void auto_convert(const fs::path& root) {
   // start waits for this text.
   std::string text = convert_folder(root / "assets", "\r\n");
   fs::create_directory(root / "build");  // an existing folder is used; a file there fails
-  write_file_bytes(root / "build" / "data.txt", platform::to_locale_text_reusing(std::move(text)));
+  write_file_bytes(root / "build" / "data.txt", platform::text_file_bytes_reusing(std::move(text)));
 }
 
 void auto_extract(const fs::path& root) { extract_lines(root, data()); }

@@ -45,11 +45,11 @@ std::shared_ptr<live_label> make_status_label(const std::string& window) {
   return live_label::attach(window, label);
 }
 
-// Writes the log anew in the locale's character set. Every line is written:
-// a name that is not valid text shows its odd bytes escaped, and a character
-// the character set lacks shows as "?".
+// Writes the log anew in the locale's character set, or as UTF-8 where that
+// lacks a character of it, so that every name reads back. A name that is not
+// valid text shows its odd bytes escaped.
 void write_error_log(const std::string& log_file, const std::string& error_log) {
-  platform::write_file_atomically(log_file, platform::to_locale_text(error_log));
+  platform::write_file_atomically(log_file, platform::text_file_bytes(error_log));
 }
 
 void report(const copy_result& copied, const std::string& window, const std::string& log_root) {

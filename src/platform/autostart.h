@@ -18,8 +18,9 @@ void add_autostart(const std::string& root_dir);
 std::string autostart_entry_path();
 
 // The command that the logon starts: on Windows the value's data,
-// "\"<root_dir>\\Corvane.exe\" --background"; on Linux the entry's Exec
-// line, naming the running program file.
+// "\"<root_dir>\\Corvane.exe\" --background --start-folder=\"<root_dir>\"",
+// since Windows starts it in its system folder; on Linux the entry's Exec
+// line, naming the running program file (the entry's Path= gives the folder).
 std::string autostart_command(const std::string& root_dir);
 
 // Linux only. Quotes one argument by the desktop-entry rules for Exec=: double quotes

@@ -14,6 +14,9 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // The process's working folder as UTF-8. Throws os_error.
 std::string working_directory();
 
+// Makes `folder` the process's working folder. Throws os_error.
+void set_working_directory(const std::string& folder);
+
 // Ends the process at once with `status`, without running static destructors:
 // background threads still use the program's objects while it goes down.
 [[noreturn]] void end_process(int status);

@@ -1,6 +1,6 @@
 #pragma once
-// The length of one well-formed UTF-8 sequence, shared by the text-file
-// conversions of both platforms.
+// The length of one well-formed UTF-8 sequence, for the checks and escapes
+// of text that both platforms share.
 #include <cstddef>
 #include <string_view>
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/font_warm_up.h"
+#include "platform/window_conventions.h"
 #include "tk/call.h"
 #include "tk/photo.h"
 
@@ -104,7 +105,8 @@ std::shared_ptr<tk::photo> prefetched_photo(picture_prefetch* prefetch, const st
 }
 
 void set_prefetched_window_icon(picture_prefetch* prefetch, const std::string& window, const std::string& ico_path) {
-  if (!prefetch) return set_window_icon(window, ico_path);
+  // Windows takes the ICO file itself; only X11 needs the decoded picture.
+  if (!prefetch || platform::window_icons_from_ico_files()) return set_window_icon(window, ico_path);
   rgba_picture picture = prefetch->take(ico_path, 0, 0);
   tk::photo icon(picture.width, picture.height, picture.pixels.data());
   // The window manager gets a copy; the photo may go right after.

@@ -226,6 +226,25 @@ TEST(StoredAssets, DataTextWritesEveryNameInAnyLocale) {
   }
 }
 
+// In a legacy character set the text is in that set while every name fits
+// it, and all of it UTF-8 once one does not.
+TEST(StoredAssets, DataTextIsUtf8OnlyWhenTheCharacterSetLacksAName) {
+  std::optional<scoped_ctype> big5 = scoped_ctype::compiled("BIG5");
+  ASSERT_TRUE(big5 && big5->ok()) << "localedef could not make a BIG5 locale";
+  temp_dir dir;
+  const fs::path root = dir.path();
+  fs::create_directory(root / "assets");
+  write_bytes((root / "assets" / "書.png").string(), "foo");
+  assets::auto_convert(root);
+  EXPECT_EQ(file_text(root / "build" / "data.txt"), "\xae\xd1_png = \"Zm9v\"\r\n");
+
+  write_bytes((root / "assets" / "😀.png").string(), "1");
+  assets::auto_convert(root);
+  EXPECT_EQ(file_text(root / "build" / "data.txt"),
+            "書_png = \"Zm9v\"\r\n"
+            "😀_png = \"MQ==\"\r\n");
+}
+
 TEST(StoredAssets, ConvertingOverwritesTheOldDataText) {
   temp_dir dir;
   const fs::path root = dir.path();

@@ -215,33 +215,36 @@ TEST_F(cache_window_test, ALogThatCannotBeWrittenIsReported) {
 }
 
 // One odd name never costs the log its other lines: bytes that are not UTF-8
-// are written escaped, a character the locale's set lacks as "?", and the
-// "C" locale, whose set is plain ASCII, gets UTF-8.
+// are written escaped; a character the locale's set lacks makes the whole
+// log UTF-8, so that no name turns into "?"; and the "C" locale, whose set is
+// plain ASCII, gets UTF-8.
 TEST_F(cache_window_test, TheLogHoldsEveryLineWhateverTheNamesAndTheLocale) {
   struct row {
     const char* locale;  // installed, or a charmap to build one from
     bool compiled;
-    std::string failed, error, chinese_name, emoji;  // how the log spells them
+    bool with_emoji;     // a name that no legacy character set holds
+    std::string failed, error, chinese_name;  // how the log spells them
   };
   const std::vector<row> rows = {
-      {"C", false, "無法移動檔案", "錯誤", "排程", "😀"},
-      {"C.UTF-8", false, "無法移動檔案", "錯誤", "排程", "😀"},
-      {"BIG5", true, "\xb5\x4c\xaa\x6b\xb2\xbe\xb0\xca\xc0\xc9\xae\xd7", "\xbf\xf9\xbb\x7e", "\xb1\xc6\xb5\x7b", "?"},
+      {"C", false, true, "無法移動檔案", "錯誤", "排程"},
+      {"C.UTF-8", false, true, "無法移動檔案", "錯誤", "排程"},
+      {"BIG5", true, false, "\xb5\x4c\xaa\x6b\xb2\xbe\xb0\xca\xc0\xc9\xae\xd7", "\xbf\xf9\xbb\x7e", "\xb1\xc6\xb5\x7b"},
+      {"BIG5", true, true, "無法移動檔案", "錯誤", "排程"},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.locale);
+    SCOPED_TRACE(std::string(r.locale) + (r.with_emoji ? " with an emoji" : ""));
     std::optional<scoped_ctype> ctype =
         r.compiled ? scoped_ctype::compiled(r.locale) : std::optional<scoped_ctype>(std::in_place, r.locale);
     ASSERT_TRUE(ctype && ctype->ok());
     std::filesystem::remove_all(join_path(root_dir, "logs"));
     std::filesystem::remove_all(cache("MyBook"));
     temp_tree tree;
-    const std::vector<std::pair<std::string, std::string>> names = {
+    std::vector<std::pair<std::string, std::string>> names = {
         {"plain.txt", "plain.txt"},
         {"odd\xff\xfe.txt", "odd\\xff\\xfe.txt"},
         {"排程.txt", r.chinese_name + ".txt"},
-        {"😀.txt", r.emoji + ".txt"},
     };
+    if (r.with_emoji) names.push_back({"😀.txt", "😀.txt"});
     std::vector<std::string> expected;
     for (const auto& [name, shown] : names) {
       tree.file("MyBook/" + name);

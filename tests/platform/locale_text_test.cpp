@@ -1,5 +1,5 @@
-// Text for the "system code page": the locale's character set; every line is
-// written whatever it holds, odd bytes escaped and missing characters marked.
+// Text files in the "system code page": the locale's character set when it
+// holds the whole text, else all of it UTF-8; odd bytes escaped either way.
 #include "platform/locale_text.h"
 
 #include <langinfo.h>
@@ -23,9 +23,9 @@ struct row {
 void expect_rows(const std::vector<row>& rows) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(platform::to_locale_text(r.text), r.expected);
+    EXPECT_EQ(platform::text_file_bytes(r.text), r.expected);
     // Handing the buffer over gives the same text.
-    EXPECT_EQ(platform::to_locale_text_reusing(std::string(r.text)), r.expected);
+    EXPECT_EQ(platform::text_file_bytes_reusing(std::string(r.text)), r.expected);
   }
 }
 
@@ -39,7 +39,7 @@ const std::vector<row> odd_bytes = {
     {"a backslash stays one", "C:\\x", "C:\\x"},
 };
 
-TEST(ToLocaleText, Utf8AndTheCLocaleBothWriteUtf8) {
+TEST(TextFileBytes, Utf8AndTheCLocaleBothWriteUtf8) {
   for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
     SCOPED_TRACE(locale);
     scoped_ctype ctype(locale);
@@ -53,14 +53,18 @@ TEST(ToLocaleText, Utf8AndTheCLocaleBothWriteUtf8) {
   }
 }
 
-TEST(ToLocaleText, ALegacyCharacterSetMarksWhatItLacks) {
+TEST(TextFileBytes, ALegacyCharacterSetTakesWhatItHoldsAndUtf8TheRest) {
   std::optional<scoped_ctype> big5 = scoped_ctype::compiled("BIG5");
   ASSERT_TRUE(big5 && big5->ok()) << "localedef could not make a BIG5 locale";
   ASSERT_STREQ(nl_langinfo(CODESET), "BIG5");
   expect_rows({
       {"Chinese in BIG5", "排程abc\r\n", "\xb1\xc6\xb5\x7b" "abc\r\n"},
-      {"missing characters", "a😀b€é", "a?b\xa3\xe1?"},
       {"odd bytes and Chinese", "\xff排", "\\xff\xb1\xc6"},
+      // One character BIG5 lacks, even on a later line, makes the whole text
+      // UTF-8, its lines in BIG5 included; no byte-order mark on Linux.
+      {"beyond the BMP", "排程\r\na😀b\r\n", "排程\r\na😀b\r\n"},
+      {"a Latin letter", "排程 café\r\n", "排程 café\r\n"},
+      {"odd bytes stay escaped in UTF-8", "\xfe排é", "\\xfe排é"},
   });
   expect_rows(odd_bytes);
 }

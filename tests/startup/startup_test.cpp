@@ -150,6 +150,44 @@ TEST(startup, failures_before_the_object_exits_1_without_a_window) {
   EXPECT_FALSE(fs::exists(d.file("config.ini")));
 }
 
+// The folder's entries besides the captured output of the programs started in it.
+std::vector<std::string> written_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename();
+    if (name != "corvane.out" && name != "corvane.err") names.push_back(name);
+  }
+  return names;
+}
+
+// The folder named by --start-folder= is the one the program works in, from
+// its first file on; one that is gone ends the start with the box, and
+// nothing is written in either folder.
+TEST(startup, a_start_folder_argument_is_entered_before_any_file_and_a_missing_one_gets_the_box) {
+  temp_dir launched_in, start_folder;
+  const std::string folder = start_folder.file("書 庫");
+  fs::create_directory(folder);
+  {
+    running_program p(launched_in.path(), {CORVANE_BINARY, "--start-folder=" + folder, "--background"});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(folder + "/config.ini") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(fs::exists(folder + "/assets/Corvane.ico"));
+    EXPECT_TRUE(fs::exists(folder + "/build/data.txt"));
+    EXPECT_EQ(read_bytes(folder + "/config.ini"), std::string(books::default_config_text()));
+  }
+  EXPECT_EQ(written_in(launched_in.path()), std::vector<std::string>{});
+
+  const std::string gone = start_folder.file("gone");
+  running_program p(launched_in.path(), {CORVANE_BINARY, "--background", "--start-folder=" + gone});
+  ASSERT_TRUE(wait_for_window("錯誤", 20s)) << p.errors();
+  EXPECT_TRUE(find_windows("Corvane").empty());
+  answer_box("錯誤");
+  EXPECT_EQ(p.wait_exit(10s), std::optional<int>(0));
+  EXPECT_EQ(written_in(launched_in.path()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(gone));
+}
+
 // Another user's file where the lock goes: the start is refused with a box
 // naming the file, then ends; the file stays. Run as an unprivileged user,
 // since for root the file's mode would mean nothing.

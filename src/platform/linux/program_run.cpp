@@ -25,6 +25,10 @@ std::string working_directory() {
   }
 }
 
+void set_working_directory(const std::string& folder) {
+  if (::chdir(folder.c_str()) != 0) throw os_error_from_errno(errno);
+}
+
 void end_process(int status) {
   std::fflush(stdout);
   std::fflush(stderr);

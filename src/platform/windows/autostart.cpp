@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/start_folder.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
@@ -37,7 +38,18 @@ std::string autostart_command(const std::string& root_dir) {
   if (program.empty() || (program.back() != '\\' && program.back() != '/')) program += '\\';
   program += "Corvane.exe";
   // The quotes keep a path with blanks one item of the command line.
-  return "\"" + program + "\" --background";
+  std::string command = "\"" + program + "\" --background ";
+  // Windows starts the value in its system folder: the start folder goes
+  // along, quoted, its trailing backslashes doubled so that the closing
+  // quote stays a quote ("E:\\" reads back as E:\). A folder name holds no
+  // quote of its own.
+  command += start_folder_option;
+  command += '"';
+  const std::size_t kept = root_dir.find_last_not_of('\\') + 1;
+  command += root_dir;
+  command.append(root_dir.size() - kept, '\\');
+  command += '"';
+  return command;
 }
 
 void add_autostart(const std::string& root_dir) {

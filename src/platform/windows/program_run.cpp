@@ -33,6 +33,10 @@ std::string working_directory() {
   }
 }
 
+void set_working_directory(const std::string& folder) {
+  if (!SetCurrentDirectoryW(windows::wide_path(folder).c_str())) windows::throw_last_error();
+}
+
 void end_process(int status) {
   std::fflush(stdout);
   std::fflush(stderr);

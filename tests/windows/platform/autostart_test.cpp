@@ -1,14 +1,20 @@
 // The autostart value: one REG_SZ "Corvane" under the current user's Run key,
-// opened and never created. The current user's hive is redirected to a
+// opened and never created, naming the folder it was written from. The current user's hive is redirected to a
 // scratch key, so that the tests neither read nor change the real one.
 #include "platform/autostart.h"
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/start_folder.h"
 #include "platform/os_error.h"
 #include "platform/windows/wide_text.h"
 
@@ -59,12 +65,15 @@ class AutostartValue : public ::testing::Test {
   HKEY scratch_ = nullptr;
 };
 
-TEST_F(AutostartValue, NamesCorvaneExeInTheStartFolderQuotedThenBackground) {
+TEST_F(AutostartValue, NamesCorvaneExeInTheStartFolderQuotedThenBackgroundAndTheFolder) {
   make_run_key();
   const std::pair<const char*, const wchar_t*> cases[] = {
-      {"C:\\Users\\reader\\Corvane", L"\"C:\\Users\\reader\\Corvane\\Corvane.exe\" --background"},
-      {"D:\\My Books\\電子書 工具", L"\"D:\\My Books\\電子書 工具\\Corvane.exe\" --background"},
-      {"E:\\", L"\"E:\\Corvane.exe\" --background"},
+      {"C:\\Users\\reader\\Corvane",
+       L"\"C:\\Users\\reader\\Corvane\\Corvane.exe\" --background --start-folder=\"C:\\Users\\reader\\Corvane\""},
+      {"D:\\My Books\\電子書 工具",
+       L"\"D:\\My Books\\電子書 工具\\Corvane.exe\" --background --start-folder=\"D:\\My Books\\電子書 工具\""},
+      // The closing quote would be taken for an escaped one after a lone backslash.
+      {"E:\\", L"\"E:\\Corvane.exe\" --background --start-folder=\"E:\\\\\""},
   };
   for (const auto& [root, expected] : cases) {
     SCOPED_TRACE(root);
@@ -74,6 +83,28 @@ TEST_F(AutostartValue, NamesCorvaneExeInTheStartFolderQuotedThenBackground) {
   }
   // Written again and again: still the one value.
   EXPECT_EQ(value_count(), 1u);
+}
+
+// Split as Windows splits a command line, the value gives back the program
+// in the folder, the hidden start, and the folder exactly.
+TEST(AutostartCommand, SplitsBackIntoTheProgramTheHiddenStartAndTheFolder) {
+  for (const char* root : {"C:\\Users\\reader", "D:\\My Books\\電子書 工具", "E:\\", "\\\\server\\share\\書 x\\",
+                           "F:\\a  b\\c%PATH%d^&e"}) {
+    SCOPED_TRACE(root);
+    const std::wstring line = platform::windows::to_wide(platform::autostart_command(root));
+    int count = 0;
+    wchar_t** parts = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(parts, nullptr);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(platform::windows::to_utf8(parts[i]));
+    const std::string program = platform::windows::to_utf8(parts[0]);
+    LocalFree(parts);
+    const std::string folder = root;
+    EXPECT_EQ(program, folder + (folder.ends_with('\\') ? "" : "\\") + "Corvane.exe");
+    EXPECT_EQ(args.size(), 2u);
+    EXPECT_NE(std::find(args.begin(), args.end(), "--background"), args.end());
+    EXPECT_EQ(start_folder_argument(args), std::optional<std::string>(folder));
+  }
 }
 
 TEST_F(AutostartValue, AMissingRunKeyIsAFailureAndIsNotCreated) {
