@@ -3,6 +3,7 @@
 // written is reported and leaves the look as it was.
 #include "window/settings_window.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +47,16 @@ void change_wallpaper(corvane& program, const std::string& settings) {
       }))
     return;
   program.main_label_background_path = path;
-  program.resize_main_label(true);
+  try {
+    program.resize_main_label(true);
+  } catch (const std::exception&) {
+    // A file that passed the extension test but cannot be drawn (damaged,
+    // or a format only ever written): the path and its line stay, as does
+    // the picture shown, and the user hears it now rather than at the next
+    // start, in the same words.
+    tk::show_warning("警告", "指定的背景圖片可能已損壞");
+    return;
+  }
   tk::show_info("資訊", "背景圖片更換成功!");
   tk::focus_force(settings);
 }
