@@ -29,6 +29,7 @@ rgba_picture picture_cache::load(const std::string& path, int width, int height,
     last_ = entry{stamp, std::move(decoded)};
   }
   const decoded_picture& picture = last_->picture;
+  ++resamples_;
   return resample_picture(picture, width, height, method);
 }
 
@@ -46,6 +47,11 @@ void picture_cache::clear() {
 int picture_cache::decodes() const {
   std::lock_guard<std::mutex> g(lock_);
   return decodes_;
+}
+
+int picture_cache::resamples() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return resamples_;
 }
 
 picture_cache& wallpaper_cache() {

@@ -25,7 +25,8 @@ class picture_cache {
 
   void set_keep_size(int keep_width, int keep_height);
   void clear();
-  int decodes() const;  // files decoded so far
+  int decodes() const;     // files decoded so far
+  int resamples() const;   // pictures made so far
 
  private:
   struct file_stamp {
@@ -43,6 +44,7 @@ class picture_cache {
   int keep_width_, keep_height_;
   std::optional<entry> last_;
   int decodes_ = 0;
+  int resamples_ = 0;
 };
 
 // The program's one cache for the main window's wallpaper.
