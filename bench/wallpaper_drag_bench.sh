@@ -7,31 +7,12 @@
 # JPEG and a 6000x4000 PNG, without and with a window manager.
 # Usage: bench/wallpaper_drag_bench.sh [BUILD_DIR]   (needs Corvane's
 # bench/main_window_driver built)
-set -euo pipefail
-export LC_ALL=C
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$root/bench/bench_numbers.sh"
-build="$(cd "${1:-$root/out}" && pwd)"
-driver="$build/bench/main_window_driver"
-[[ -x "$driver" ]] || { echo "missing $driver; build the target main_window_driver" >&2; exit 1; }
-source "$root/bench/display_common.sh"
-
+source "$(dirname "${BASH_SOURCE[0]}")/wallpaper_common.sh"
 runs=5
-work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-drag-bench-XXXXXX")"
-trap 'stop_bench_display; rm -rf "$work"' EXIT
-
-mkdir -p "$work/run/assets"
-find "$root/assets" -maxdepth 1 -type f -exec cp {} "$work/run/assets/" \;
-echo "making the pictures..."
-convert -size 960x540 plasma:fractal -resize '3840x2160!' -quality 90 "$work/wall.jpg"
-convert -size 1500x1000 plasma:fractal -resize '6000x4000!' -depth 8 "$work/wall.png"
-
-start_bench_display
 for wm in none openbox; do
   use_window_manager "$wm"
   echo "== window manager: $wm"
-  for image in "$work/wall.jpg" "$work/wall.png"; do
+  for image in "$wall_jpg" "$wall_png"; do
     hold=() busy=() resamples=() shown=() ref_hold=() ref_busy=() ref_resamples=()
     for _ in $(seq "$runs"); do
       line="$(cd "$work/run" && timeout 600 "$driver" drag "$image" 20 2>&1 | grep ours_hold=)" || {
