@@ -74,11 +74,14 @@ void wallpaper_redraw::settled() {
       tk::post_to_ui([weak, generation, picture, failure] {
         auto me = weak.lock();
         if (!me) return;
-        // The photo is made here, on the UI thread; only if still wanted.
-        std::shared_ptr<tk::photo> photo;
-        if (picture && generation == me->generation_)
-          photo = std::make_shared<tk::photo>(picture->width, picture->height, picture->pixels.data());
-        me->finish(generation, std::move(photo), failure);
+        if (!picture || generation != me->generation_) return me->finish(generation, nullptr, failure);
+        // The photo is made on the UI thread, and put on the canvas (where
+        // the toolkit converts it for the screen) in an event of its own:
+        // together a screen-sized picture held the window for too long.
+        auto photo = std::make_shared<tk::photo>(picture->width, picture->height, picture->pixels.data());
+        tk::post_to_ui([weak, generation, photo] {
+          if (auto again = weak.lock()) again->finish(generation, photo, {});
+        });
       });
     } catch (const std::exception&) {
       // The toolkit is gone: the program is ending and nothing is shown.
