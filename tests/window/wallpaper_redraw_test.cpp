@@ -61,6 +61,7 @@ class coalesced_redraw : public main_window_test {
     main_window_test::SetUp();
     wall = dir->file("wall.png");
     picture_files::write_two_halves(wall, 2400, 1600, "red", "blue");
+    make_program();  // the toolkit, started on this thread
     tk::call({"canvas", ".c"});
     wallpaper_cache().clear();
   }
