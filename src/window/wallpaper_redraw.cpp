@@ -78,7 +78,12 @@ void wallpaper_redraw::settled() {
         // The photo is made on the UI thread, and put on the canvas (where
         // the toolkit converts it for the screen) in an event of its own:
         // together a screen-sized picture held the window for too long.
-        auto photo = std::make_shared<tk::photo>(picture->width, picture->height, picture->pixels.data());
+        std::shared_ptr<tk::photo> photo;
+        try {
+          photo = std::make_shared<tk::photo>(picture->width, picture->height, picture->pixels.data());
+        } catch (const tk::error& e) {
+          return me->finish(generation, nullptr, e.what());  // no memory for it
+        }
         tk::post_to_ui([weak, generation, photo] {
           if (auto again = weak.lock()) again->finish(generation, photo, {});
         });
