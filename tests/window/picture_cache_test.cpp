@@ -67,8 +67,10 @@ TEST_F(picture_cache_test, a_changed_or_deleted_file_is_noticed_at_the_next_load
     // The change time ticks coarsely (a few ms); a real swap comes later than
     // that, so this one waits for the tick to pass the file's.
     const std::int64_t changed = platform::file_version_of(p).changed_ns;
-    while (platform::file_version_of(other).changed_ns <= changed)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (platform::file_version_of(other).changed_ns <= changed && std::chrono::steady_clock::now() < until)
       std::filesystem::last_write_time(other, std::filesystem::last_write_time(other));
+    ASSERT_GT(platform::file_version_of(other).changed_ns, changed) << "the change time does not move";
     std::filesystem::copy_file(other, p, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::last_write_time(p, old_time);
     ASSERT_EQ(std::filesystem::file_size(p), old_size);
