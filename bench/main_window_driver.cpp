@@ -11,9 +11,17 @@
 //     shows IMAGE as the wallpaper and times RUNS forced redraws: the first
 //     draw of the file (decoded each run) and the redraw of an unchanged
 //     file; prints the medians and every run.
+//   main_window_driver drag IMAGE [SIZES]
+//     builds the main window as above with IMAGE as its wallpaper and drags
+//     it through SIZES sizes (20 when not given) from 1280x750 to 2400x1300:
+//     first redrawing each size at once on the UI thread (the reference),
+//     then at a drag's pace through the program's own redraw until the last
+//     size shows; prints the longest time one event held the UI thread, the
+//     sum, and the resamples, for both.
 // Every wait has a deadline; a mode that cannot finish says why and exits 1.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <tcl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,7 +45,9 @@
 #include "corvane.h"
 #include "tk/call.h"
 #include "tk/event_loop.h"
+#include "tk/photo.h"
 #include "window/picture_cache.h"
+#include "window/wallpaper_redraw.h"
 
 extern char** environ;
 
@@ -134,32 +145,48 @@ int map_mode(char** argv) {
   return 0;
 }
 
+std::string canvas_size(const corvane& program) {
+  return tk::call({"winfo", "width", program.main_label}) + "x" + tk::call({"winfo", "height", program.main_label});
+}
+
+// Sizes the main window so that its background area is width x height, and
+// waits (with a deadline) until it is.
+void size_background(corvane& program, int width, int height) {
+  // The tool bar's row is 50 pixels high.
+  tk::call({"wm", "geometry", program.window,
+            std::to_string(width) + "x" + std::to_string(height + 50) + "+0+0"});
+  const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
+  const auto until = clock_type::now() + std::chrono::seconds(10);
+  while (canvas_size(program) != wanted && clock_type::now() < until) {
+    tk::process_pending_events();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  tk::call({"update"});
+  if (canvas_size(program) != wanted)
+    throw std::runtime_error("the background area is " + canvas_size(program) + ", not " + wanted +
+                             " (is the screen large enough?)");
+}
+
+// The program with its main window, built in the working directory (which
+// holds "assets").
+std::unique_ptr<corvane> program_here() {
+  root_dir = std::filesystem::current_path().string();
+  config = join_path(root_dir, "config.ini");
+  auto program = std::make_unique<corvane>(startup_options{{}, false});
+  program->build_main_window();
+  return program;
+}
+
 int redraw_mode(int argc, char** argv) {
   const std::string image = argv[2];
   const int runs = std::stoi(argv[3]);
   int width = 1280, height = 750;
   if (argc > 4 && std::sscanf(argv[4], "%dx%d", &width, &height) != 2)
     throw std::runtime_error(std::string("not a size: ") + argv[4]);
-  root_dir = std::filesystem::current_path().string();
-  config = join_path(root_dir, "config.ini");
-  corvane program(startup_options{{}, false});
-  program.build_main_window();
-  // The tool bar's row is 50 pixels high.
-  tk::call({"wm", "geometry", program.window,
-            std::to_string(width) + "x" + std::to_string(height + 50) + "+0+0"});
-  auto size = [&] {
-    return tk::call({"winfo", "width", program.main_label}) + "x" + tk::call({"winfo", "height", program.main_label});
-  };
-  const std::string wanted = std::to_string(width) + "x" + std::to_string(height);
-  const auto until = clock_type::now() + std::chrono::seconds(10);
-  while (size() != wanted && clock_type::now() < until) {
-    tk::process_pending_events();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  tk::call({"update"});
-  if (size() != wanted)
-    throw std::runtime_error("the background area is " + size() + ", not " + wanted +
-                             " (is the screen large enough?)");
+  auto owner = program_here();
+  corvane& program = *owner;
+  size_background(program, width, height);
+  auto size = [&] { return canvas_size(program); };
   program.main_label_background_path = image;
   program.resize_main_label(true);  // warm: the library's first use loads its coders
 
@@ -179,6 +206,100 @@ int redraw_mode(int argc, char** argv) {
   return 0;
 }
 
+// The longest single stretch the UI thread spent on one event (idle
+// drawing included) and the sum of them: while it works on one, the window
+// answers nothing.
+struct ui_holds {
+  double longest = 0, total = 0;
+  void add(double held) {
+    longest = std::max(longest, held);
+    total += held;
+  }
+};
+
+// Handles events as the event loop would until `done` or the deadline,
+// timing each one.
+template <class Done>
+bool handle_events_until(Done done, double seconds, ui_holds& holds) {
+  const auto start = clock_type::now();
+  while (!done()) {
+    if (seconds_since(start) > seconds) return false;
+    const auto event = clock_type::now();
+    if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT))
+      holds.add(seconds_since(event));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+int drag_mode(int argc, char** argv) {
+  const std::string image = argv[2];
+  const int steps = argc > 3 ? std::stoi(argv[3]) : 20;
+  const double step_seconds = 0.03;  // a drag's configure events, about 33 a second
+  auto owner = program_here();
+  corvane& program = *owner;
+  size_background(program, 1280, 750);
+  program.main_label_background_path = image;
+  program.resize_main_label(true);  // warm: coders loaded, file decoded
+
+  std::vector<std::pair<int, int>> sizes;
+  for (int i = 0; i < steps; ++i)
+    sizes.emplace_back(1280 + (2400 - 1280) * i / (steps - 1), 750 + (1300 - 750) * i / (steps - 1));
+  auto geometry = [&](std::pair<int, int> size) {
+    tk::call({"wm", "geometry", program.window,
+              std::to_string(size.first) + "x" + std::to_string(size.second + 50) + "+0+0"});
+  };
+  auto shows = [&](std::pair<int, int> size) {
+    return canvas_size(program) == std::to_string(size.first) + "x" + std::to_string(size.second);
+  };
+
+  // Reference: every size change redrawn at once on the UI thread, as a
+  // redraw inside the configure event did.
+  ui_holds reference;
+  int resamples = wallpaper_cache().resamples();
+  for (const auto& size : sizes) {
+    geometry(size);
+    ui_holds taking_the_size;
+    if (!handle_events_until([&] { return shows(size); }, 10, taking_the_size))
+      throw std::runtime_error("the window did not take the size (is the screen large enough?)");
+    const auto start = clock_type::now();
+    program.resize_main_label(true);
+    tk::call({"update", "idletasks"});  // the canvas draws the new picture
+    reference.add(seconds_since(start));
+  }
+  const int reference_resamples = wallpaper_cache().resamples() - resamples;
+
+  // The program: the drag's sizes at its pace, then until the last size shows.
+  size_background(program, 1280, 750);
+  ui_holds setting_back;
+  handle_events_until([&] { return !program.main_label_redraw->busy(); }, 20, setting_back);
+  ui_holds ours;
+  resamples = wallpaper_cache().resamples();
+  for (const auto& size : sizes) {
+    geometry(size);
+    const auto until = clock_type::now() + std::chrono::duration<double>(step_seconds);
+    handle_events_until([&] { return clock_type::now() >= until; }, 10, ours);
+  }
+  const auto last_size = clock_type::now();
+  const auto last = sizes.back();
+  const bool shown = handle_events_until(
+      [&] {
+        return !program.main_label_redraw->busy() && program.main_label_image &&
+               program.main_label_image->width() == last.first && program.main_label_image->height() == last.second;
+      },
+      20, ours);
+  if (!shown) throw std::runtime_error("the last size was not drawn within 20 s");
+  const double shown_after = seconds_since(last_size);
+  const int our_resamples = wallpaper_cache().resamples() - resamples;
+
+  std::printf("ours_hold=%.6f ours_busy=%.6f ours_resamples=%d shown_after=%.6f ref_hold=%.6f ref_busy=%.6f ref_resamples=%d "
+              "sizes=%d\n",
+              ours.longest, ours.total, our_resamples, shown_after, reference.longest, reference.total,
+              reference_resamples, steps);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +307,10 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "map" && argc > 5) return map_mode(argv);
     if (mode == "redraw" && (argc == 4 || argc == 5)) return redraw_mode(argc, argv);
-    std::fprintf(stderr, "usage: %s map TITLE WIDTH IDLE_MS PROGRAM [ARGS...] | redraw IMAGE RUNS [WIDTHxHEIGHT]\n",
+    if (mode == "drag" && (argc == 3 || argc == 4)) return drag_mode(argc, argv);
+    std::fprintf(stderr,
+                 "usage: %s map TITLE WIDTH IDLE_MS PROGRAM [ARGS...] | redraw IMAGE RUNS [WIDTHxHEIGHT] | "
+                 "drag IMAGE [SIZES]\n",
                  argv[0]);
     return 2;
   } catch (const std::exception& e) {

@@ -21,6 +21,7 @@ std::string_view default_config_data();  // the text a new configuration file st
 class image_button;
 class picture_prefetch;
 class startup_warm_up;
+class wallpaper_redraw;
 namespace tk {
 class photo;
 }
@@ -84,6 +85,7 @@ class corvane {
   // ---- attributes that later operations add ----
   std::string main_label;  // the background canvas
   std::shared_ptr<tk::photo> main_label_image;  // the picture the canvas shows, held while shown
+  std::shared_ptr<wallpaper_redraw> main_label_redraw;  // the wallpaper at a new size, off the UI thread
   std::vector<std::shared_ptr<image_button>> btn_list;
   std::string tool_bar;
   std::vector<std::shared_ptr<tk::photo>> tool_bar_pictures;  // keep the tool bar icons alive

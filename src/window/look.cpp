@@ -1,5 +1,6 @@
 // The background area's look: the redraw that keeps it fitted to the window,
 // its reset to white, and the tool bar's colour.
+#include <memory>
 #include <string>
 
 #include "common/console.h"
@@ -10,6 +11,29 @@
 #include "window/picture.h"
 #include "window/picture_cache.h"
 #include "window/wallpaper.h"
+#include "window/wallpaper_redraw.h"
+
+namespace {
+
+// The one picture on the canvas, at its origin; the previous one is released.
+void show_background_picture(corvane& program, std::shared_ptr<tk::photo> picture) {
+  tk::call({program.main_label, "delete", "all"});
+  tk::call({program.main_label, "create", "image", "0", "0", "-anchor", "nw", "-image", picture->name()});
+  program.main_label_image = std::move(picture);
+}
+
+// The redraw that follows size changes of this canvas (a program's canvas
+// may be replaced, as tests do).
+wallpaper_redraw& background_redraw(corvane& program) {
+  if (!program.main_label_redraw || program.main_label_redraw->canvas() != program.main_label)
+    program.main_label_redraw = wallpaper_redraw::attach(
+        program.main_label, [&program](std::shared_ptr<tk::photo> picture) {
+          show_background_picture(program, std::move(picture));
+        });
+  return *program.main_label_redraw;
+}
+
+}  // namespace
 
 void corvane::resize_main_label(bool do_resize_now) {
   const int width = std::stoi(tk::call({"winfo", "width", main_label}));
@@ -21,13 +45,20 @@ void corvane::resize_main_label(bool do_resize_now) {
   main_label_width = width;
   main_label_height = height;
 
+  wallpaper_redraw& redraw = background_redraw(*this);
+  if (main_label_background_path && !do_resize_now) {
+    // A size change, likely one of a burst: drawn once the burst settles,
+    // off the UI thread.
+    redraw.request(*main_label_background_path, width, height);
+    return;
+  }
+  // Whatever is drawn now must not be painted over by an older size.
+  redraw.cancel();
   if (main_label_background_path) {
     // An unchanged file is not decoded again; a changed or deleted one is
     // noticed here.
-    auto picture = wallpaper_photo(*main_label_background_path, width, height, resample_filter::bicubic);
-    tk::call({main_label, "delete", "all"});
-    tk::call({main_label, "create", "image", "0", "0", "-anchor", "nw", "-image", picture->name()});
-    main_label_image = std::move(picture);  // releases the previous picture
+    show_background_picture(
+        *this, wallpaper_photo(*main_label_background_path, width, height, resample_filter::bicubic));
   } else if (main_label_background_color) {
     const std::string color = *main_label_background_color;
     tk::call({main_label, "delete", "all"});
@@ -41,6 +72,7 @@ void corvane::resize_main_label(bool do_resize_now) {
 }
 
 void corvane::reset_main_label() {
+  if (main_label_redraw) main_label_redraw->cancel();
   tk::call({main_label, "delete", "all"});
   main_label_image.reset();
   main_label_background_color.reset();

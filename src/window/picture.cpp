@@ -134,20 +134,24 @@ rgba_picture load_picture(const std::string& img_path, int width, int height, re
   return to_rgba(img);
 }
 
-decoded_picture decode_picture(const std::string& img_path, int max_width, int max_height) {
+decoded_picture decode_picture(const std::string& img_path, int want_width, int want_height, int max_width,
+                               int max_height) {
+  check_size(want_width, want_height);
   check_size(max_width, max_height);
-  Magick::Image img = open_image(img_path, max_width, max_height);
+  Magick::Image img = open_image(img_path, want_width, want_height);
   decoded_picture out;
   const int width = static_cast<int>(img.columns()), height = static_cast<int>(img.rows());
-  // A JPEG decoded at reduced size is at least the hint; below it, a side
-  // is the file's own.
-  out.full_width = width < max_width;
-  out.full_height = height < max_height;
-  // A JPEG decoded at reduced size is within 8/7 of the limits along a side;
-  // reducing it further would cost more than the memory it saves.
+  // The size in the file, before any scaling by the decoder.
+  const int own_width = img.baseColumns() > 0 ? static_cast<int>(img.baseColumns()) : width;
+  const int own_height = img.baseRows() > 0 ? static_cast<int>(img.baseRows()) : height;
+  // A picture a little over the limits is kept as it is: reducing it would
+  // cost more than the memory it saves.
   const double area = static_cast<double>(width) * height;
   const double limit_area = static_cast<double>(max_width) * max_height;
-  if ((width > max_width || height > max_height) && area > 1.35 * limit_area) {
+  const bool reduce = (width > max_width || height > max_height) && area > 1.35 * limit_area;
+  out.full_width = width == own_width && !(reduce && width > max_width);
+  out.full_height = height == own_height && !(reduce && height > max_height);
+  if (reduce) {
     // Only an intermediate: every draw resamples it again with the filter
     // asked for, so a cheap filter does.
     img.filterType(Magick::TriangleFilter);

@@ -26,17 +26,20 @@ rgba_picture load_picture(const std::string& img_path, int width, int height,
 // The file's picture at its own size, RGBA.
 rgba_picture load_picture_unscaled(const std::string& img_path);
 
-// The file decoded once for repeated resampling: each side larger than its
-// limit is reduced to the limit (JPEGs decode at reduced size where they
-// can). `full_width` / `full_height`: that side is the file's own, so the
-// copy serves any size along it; otherwise it serves up to its own size.
+// The file decoded once for repeated resampling, for draws of about
+// want_width x want_height: a JPEG larger than that is decoded at a reduced
+// scale by the decoder itself (never below the size wanted), and then each
+// side larger than its limit is reduced to the limit. `full_width` /
+// `full_height`: that side is the file's own, so the copy serves any size
+// along it; otherwise it serves up to its own size.
 struct decoded_picture {
   rgba_picture picture;
   bool opaque = true;
   bool full_width = true;
   bool full_height = true;
 };
-decoded_picture decode_picture(const std::string& img_path, int max_width, int max_height);
+decoded_picture decode_picture(const std::string& img_path, int want_width, int want_height, int max_width,
+                               int max_height);
 
 // A decoded picture resampled to exactly width x height, RGBA.
 rgba_picture resample_picture(const decoded_picture& from, int width, int height, resample_filter method);

@@ -16,20 +16,20 @@ rgba_picture picture_cache::load(const std::string& path, int width, int height,
   // again next time rather than kept under the new stamp.
   file_stamp stamp;
   stamp.path = path;
-  stamp.size = std::filesystem::file_size(path);  // fails for a missing file
-  stamp.modified = std::filesystem::last_write_time(path);
+  stamp.version = platform::file_version_of(path);  // fails for a missing file
 
   std::unique_lock<std::mutex> g(lock_);
   if (!last_ || !serves(*last_, stamp, width, height)) {
     last_.reset();  // the old copy goes before the new one is made
     const int keep_width = std::max(keep_width_, width), keep_height = std::max(keep_height_, height);
     g.unlock();
-    decoded_picture decoded = decode_picture(path, keep_width, keep_height);
+    decoded_picture decoded = decode_picture(path, width, height, keep_width, keep_height);
     g.lock();
     ++decodes_;
     last_ = entry{stamp, std::move(decoded)};
   }
   const decoded_picture& picture = last_->picture;
+  ++resamples_;
   return resample_picture(picture, width, height, method);
 }
 
@@ -47,6 +47,11 @@ void picture_cache::clear() {
 int picture_cache::decodes() const {
   std::lock_guard<std::mutex> g(lock_);
   return decodes_;
+}
+
+int picture_cache::resamples() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return resamples_;
 }
 
 picture_cache& wallpaper_cache() {

@@ -3,6 +3,7 @@
 // written is reported and leaves the look as it was.
 #include "window/settings_window.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +47,16 @@ void change_wallpaper(corvane& program, const std::string& settings) {
       }))
     return;
   program.main_label_background_path = path;
-  program.resize_main_label(true);
+  try {
+    program.resize_main_label(true);
+  } catch (const std::exception&) {
+    // A file that passed the extension test but cannot be drawn (damaged,
+    // or a format only ever written): the path and its line stay, as does
+    // the picture shown, and the user hears it now rather than at the next
+    // start, in the same words.
+    tk::show_warning("警告", "指定的背景圖片可能已損壞");
+    return;
+  }
   tk::show_info("資訊", "背景圖片更換成功!");
   tk::focus_force(settings);
 }
@@ -123,12 +133,22 @@ std::string make_separator(const std::string& parent) {
   return frame;
 }
 
-void grid(const std::string& widget, const char* row, const char* column, const char* padx,
-          const char* pady) {
-  tk::call({"grid", widget, "-row", row, "-column", column, "-padx", padx, "-pady", pady});
+// A widget's cell in the settings grid, centred in it.
+struct grid_cell {
+  const std::string* widget;
+  const char* row;
+  const char* column;
+  const char* padx;
+  const char* pady;
+};
+
+void place(const grid_cell& cell) {
+  tk::call({"grid", *cell.widget, "-row", cell.row, "-column", cell.column, "-padx", cell.padx, "-pady",
+            cell.pady});
 }
 
-void grid_separator(const std::string& widget, const char* column) {
+// The separators span every row and stretch from top to bottom.
+void place_separator(const std::string& widget, const char* column) {
   tk::call({"grid", widget, "-row", "0", "-column", column, "-rowspan", "6", "-sticky", "ns",
             "-padx", "5"});
 }
@@ -184,23 +204,27 @@ settings_widgets build_settings_window(corvane& program) {
 
   tk::call({"ttk::combobox", w.color_box, "-width", "15", "-values", tk::join_list(color_list())});
 
-  grid(w.label_config_info, "0", "1", "10", "4");
-  grid(w.btn, "1", "1", "10", "8");
-  grid(w.btn10, "2", "1", "10", "8");
-  grid_separator(w.separator, "2");
-  grid(w.label_theme_info, "0", "3", "3", "4");
-  grid(w.btn2, "1", "3", "3", "8");
-  grid(w.btn3, "1", "4", "3", "8");
-  grid(w.label_color_box_info, "2", "3", "10", "4");
-  grid(w.color_box, "2", "4", "3", "8");
-  grid(w.btn4, "3", "3", "3", "8");
-  grid(w.btn5, "3", "4", "3", "8");
-  grid(w.btn6, "4", "3", "3", "8");
-  grid_separator(w.separator2, "5");
-  grid(w.label_global_info, "0", "6", "10", "4");
-  grid(w.btn7, "1", "6", "10", "8");
-  grid(w.btn8, "2", "6", "10", "8");
-  grid(w.btn9, "3", "6", "10", "8");
+  // Three groups side by side: configuration file, look, global settings.
+  const grid_cell cells[] = {
+      {&w.label_config_info, "0", "1", "10", "4"},
+      {&w.btn, "1", "1", "10", "8"},
+      {&w.btn10, "2", "1", "10", "8"},
+      {&w.label_theme_info, "0", "3", "3", "4"},
+      {&w.btn2, "1", "3", "3", "8"},
+      {&w.btn3, "1", "4", "3", "8"},
+      {&w.label_color_box_info, "2", "3", "10", "4"},
+      {&w.color_box, "2", "4", "3", "8"},
+      {&w.btn4, "3", "3", "3", "8"},
+      {&w.btn5, "3", "4", "3", "8"},
+      {&w.btn6, "4", "3", "3", "8"},
+      {&w.label_global_info, "0", "6", "10", "4"},
+      {&w.btn7, "1", "6", "10", "8"},
+      {&w.btn8, "2", "6", "10", "8"},
+      {&w.btn9, "3", "6", "10", "8"},
+  };
+  for (const grid_cell& cell : cells) place(cell);
+  place_separator(w.separator, "2");
+  place_separator(w.separator2, "5");
 
   // 500x220 fits the grid with the Windows default font only.
   tk::grow_to_fit(w.settings);

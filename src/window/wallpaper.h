@@ -10,6 +10,9 @@ namespace tk {
 class photo;
 }
 
+// UI thread: the cache keeps copies up to the screen's size.
+void fit_wallpaper_cache_to_screen();
+
 // UI thread. Fails like resize_picture.
 std::shared_ptr<tk::photo> wallpaper_photo(const std::string& img_path, int width, int height,
                                            resample_filter method);

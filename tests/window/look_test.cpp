@@ -10,6 +10,7 @@
 #include "tk/photo.h"
 #include "window/main_window_support.h"
 #include "window/picture_files.h"
+#include "window/wallpaper_redraw.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ TEST_F(look, canvas_holds_one_item_and_one_picture_after_many_redraws) {
     }
     ASSERT_EQ(items().size(), 1u) << "after redraw " << i;
   }
+  ASSERT_TRUE(pump_until([&] { return !p->main_label_redraw->busy(); }));
+  ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(photo_count(), photos) << "each redraw releases the picture before it";
   EXPECT_EQ(shown_image(), p->main_label_image->name());
 }
@@ -167,23 +170,33 @@ TEST_F(look, failed_picture_keeps_the_old_one_and_is_not_retried_at_that_size) {
   draw_wallpaper("wall.jpg");
   const std::string picture = shown_image();
   p->main_label_background_path = dir->file("gone.jpg");
+  // Forced, the failure comes back to the caller.
+  EXPECT_THROW(p->resize_main_label(true), std::exception);
+  EXPECT_EQ(shown_image(), picture);
+
+  // From a size change it is reported on stderr once the size settles, and
+  // the window goes on.
   p->main_label_width = 7;
-  EXPECT_THROW(p->resize_main_label(false), std::exception);
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(p->resize_main_label(false));
   EXPECT_EQ(p->main_label_width, canvas_width()) << "the size is stored before drawing";
+  const bool settled = pump_until([&] { return !p->main_label_redraw->busy(); });
+  const std::string reported = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(settled);
+  EXPECT_NE(reported.find("the wallpaper could not be drawn"), std::string::npos) << reported;
   ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(shown_image(), picture);
-  EXPECT_NO_THROW(p->resize_main_label(false));
-  EXPECT_THROW(p->resize_main_label(true), std::exception);
+  p->resize_main_label(false);
+  EXPECT_FALSE(p->main_label_redraw->busy()) << "not tried again at that size";
 
-  // From the binding the failure ends the event only; the next size tries again.
-  tk::call({"wm", "geometry", ".", "1350x820"});
-  ASSERT_TRUE(pump_until([&] { return p->main_label_width == 1350; }));
-  EXPECT_EQ(shown_image(), picture);
+  // The next size tries again.
   p->main_label_background_path = dir->file("wall.png");
-  tk::call({"wm", "geometry", ".", "1280x800"});
-  ASSERT_TRUE(pump_until([&] { return p->main_label_width == 1280; }));
+  tk::call({"wm", "geometry", ".", "1350x820"});
+  ASSERT_TRUE(pump_until([&] { return p->main_label_width == 1350 && !p->main_label_redraw->busy(); }));
   EXPECT_NE(shown_image(), picture);
-  EXPECT_EQ(p->main_label_image->width(), 1280);
+  EXPECT_EQ(p->main_label_image->width(), 1350);
+  tk::call({"wm", "geometry", ".", "1280x800"});
+  pump_until([&] { return p->main_label_width == 1280; });
 }
 
 TEST_F(look, reset_makes_everything_white_and_later_redraws_draw_nothing) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_version.h"
 #include "support/temp_dir.h"
 #include "window/picture.h"
 #include "window/picture_cache.h"
@@ -52,21 +53,41 @@ TEST_F(picture_cache_test, an_unchanged_file_is_decoded_once_for_every_size) {
 
 TEST_F(picture_cache_test, a_changed_or_deleted_file_is_noticed_at_the_next_load) {
   struct change {
-    const char* name;
+    const char* name;  // also the file's name
     void (*apply)(const std::string& path);
     bool readable;
   };
+  // `cp new.bmp wall.bmp; touch -r old wall.bmp`: same size (an uncompressed
+  // BMP of the same dimensions), same modification time, other pixels.
+  auto swapped_with_time_put_back = [](const std::string& p) {
+    const auto old_time = std::filesystem::last_write_time(p);
+    const std::uintmax_t old_size = std::filesystem::file_size(p);
+    const std::string other = p + ".new.bmp";
+    picture_files::write_two_halves(other, 640, 360, "#00a000", "blue");
+    // The change time ticks coarsely (a few ms); a real swap comes later than
+    // that, so this one waits for the tick to pass the file's.
+    const std::int64_t changed = platform::file_version_of(p).changed_ns;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (platform::file_version_of(other).changed_ns <= changed && std::chrono::steady_clock::now() < until)
+      std::filesystem::last_write_time(other, std::filesystem::last_write_time(other));
+    ASSERT_GT(platform::file_version_of(other).changed_ns, changed) << "the change time does not move";
+    std::filesystem::copy_file(other, p, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(p, old_time);
+    ASSERT_EQ(std::filesystem::file_size(p), old_size);
+    ASSERT_EQ(std::filesystem::last_write_time(p), old_time);
+  };
   const std::vector<change> changes{
-      {"touched", [](const std::string& p) {
+      {"swapped.bmp", swapped_with_time_put_back, true},
+      {"touched.png", [](const std::string& p) {
          std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(5));
        }, true},
-      {"rewritten", [](const std::string& p) { picture_files::write_two_halves(p, 640, 360, "#00a000", "blue"); },
+      {"rewritten.png", [](const std::string& p) { picture_files::write_two_halves(p, 640, 360, "#00a000", "blue"); },
        true},
-      {"deleted", [](const std::string& p) { std::filesystem::remove(p); }, false},
+      {"deleted.png", [](const std::string& p) { std::filesystem::remove(p); }, false},
   };
   for (const change& c : changes) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.file(std::string(c.name) + ".png");
+    const std::string path = dir.file(c.name);
     picture_files::write_two_halves(path, 640, 360, "red", "blue");
     picture_cache cache(1600, 1000);
     EXPECT_TRUE(is_red(pixel(cache.load(path, 320, 200, resample_filter::bicubic), 1, 100)));
@@ -77,9 +98,7 @@ TEST_F(picture_cache_test, a_changed_or_deleted_file_is_noticed_at_the_next_load
     }
     const rgba_picture pic = cache.load(path, 320, 200, resample_filter::bicubic);
     EXPECT_EQ(cache.decodes(), 2);
-    if (std::string(c.name) == "rewritten") {
-      EXPECT_TRUE(is_green(pixel(pic, 1, 100)));
-    }
+    if (std::string(c.name) != "touched.png") EXPECT_TRUE(is_green(pixel(pic, 1, 100)));
   }
 }
 
@@ -101,6 +120,10 @@ TEST_F(picture_cache_test, a_large_file_is_kept_reduced_and_decoded_again_only_f
                                  {700, 500, 3}}},
       // Small in area: kept whole, so it serves any size.
       {"strip.png", 3000, 200, {{800, 100, 1}, {2500, 2000, 1}, {3000, 200, 1}}},
+      // Decoded at the scale of the size asked for (1/8, 2/8, 1/2 here): a
+      // smaller size is served, a larger one decodes again.
+      {"large.jpg", 2400, 1600, {{300, 200, 1}, {280, 150, 1}, {600, 400, 2}, {1000, 700, 3}, {1200, 800, 3},
+                                 {500, 300, 3}}},
   };
   for (const file_case& f : files) {
     SCOPED_TRACE(f.name);
@@ -123,9 +146,9 @@ TEST_F(picture_cache_test, the_cached_picture_matches_a_direct_load) {
   const std::string path = dir.file("noise.jpg");
   picture_files::write_two_halves(path, 900, 600, "#ff8000", "#2040c0");
   picture_cache cache(1600, 1000);
-  cache.load(path, 50, 50, resample_filter::bicubic);  // now cached
-  const rgba_picture cached = cache.load(path, 450, 300, resample_filter::bicubic);
-  const rgba_picture direct = load_picture(path, 450, 300, resample_filter::bicubic);
+  cache.load(path, 450, 300, resample_filter::bicubic);  // now cached
+  const rgba_picture cached = cache.load(path, 300, 200, resample_filter::bicubic);
+  const rgba_picture direct = load_picture(path, 300, 200, resample_filter::bicubic);
   ASSERT_EQ(cached.pixels.size(), direct.pixels.size());
   long total = 0;
   for (size_t i = 0; i < cached.pixels.size(); ++i) total += std::abs(cached.pixels[i] - direct.pixels[i]);

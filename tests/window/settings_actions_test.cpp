@@ -13,6 +13,7 @@
 #include "tk/call.h"
 #include "tk/widgets.h"
 #include "tk/dialogs.h"
+#include "window/picture_files.h"
 #include "window/settings_window.h"
 #include "window_fixture.h"
 
@@ -107,17 +108,39 @@ TEST_F(SettingsActions, CancelledChooserChangesNothingAndShowsNothing) {
   EXPECT_TRUE(steps.empty());
 }
 
-TEST_F(SettingsActions, UnreadableImageIsStoredButTheRedrawFailsWithoutABox) {
-  const std::string path = dir->file("broken.png");
-  write_bytes(path, "not a picture");
-  const std::string before = read_config();
-  boxes->answer_open_file(path);
-  EXPECT_THROW(press(w.btn2), tk::error);
-  EXPECT_EQ(program->main_label_background_path, path);
-  EXPECT_EQ(read_config(), before + crlf + "SetBackground>{\"" + path + "\"}");
-  EXPECT_TRUE(canvas_items().empty());
-  EXPECT_TRUE(boxes->boxes().empty());
-  EXPECT_TRUE(steps.empty());
+TEST_F(SettingsActions, UnreadableImageIsStoredAndWarnedOfWhileTheOldPictureStays) {
+  struct row {
+    const char* name;
+    void (*write)(const std::string& path);
+  };
+  const std::vector<row> rows{
+      {"cut.jpg", [](const std::string& p) { picture_files::write_truncated_jpeg(p); }},
+      {"broken.png", [](const std::string& p) { write_bytes(p, "not a picture"); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // A good picture first: it is what must stay on screen.
+    boxes->answer_open_file(picture_named(std::string("before-") + r.name + ".jpg"));
+    press(w.btn2);
+    ASSERT_EQ(canvas_items().size(), 1u);
+    const std::string shown = tk::call({program->main_label, "itemcget", canvas_items()[0], "-image"});
+    boxes->clear();
+    steps.clear();
+
+    const std::string path = dir->file(r.name);
+    r.write(path);
+    const std::string before = read_config();
+    boxes->answer_open_file(path);
+    // Through the chooser and the button's own command, as a click runs it:
+    // an error escaping the action would come back from `invoke`.
+    EXPECT_NO_THROW(press(w.btn2));
+    EXPECT_EQ(program->main_label_background_path, path);
+    EXPECT_EQ(read_config(), before + crlf + "SetBackground>{\"" + path + "\"}");
+    ASSERT_EQ(canvas_items().size(), 1u);
+    EXPECT_EQ(tk::call({program->main_label, "itemcget", canvas_items()[0], "-image"}), shown);
+    EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"warning", "警告", "指定的背景圖片可能已損壞"}}));
+    EXPECT_EQ(steps, std::vector<std::string>{"box 指定的背景圖片可能已損壞"}) << "no success box, no focus change";
+  }
 }
 
 TEST_F(SettingsActions, MissingConfigFileIsReportedAndTheLookStaysAsItWas) {

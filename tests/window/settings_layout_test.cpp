@@ -11,7 +11,6 @@
 
 #include "tk/call.h"
 #include "tk/widgets.h"
-#include "window/color_choices.h"
 #include "window/settings_window.h"
 #include "window_fixture.h"
 
@@ -121,7 +120,10 @@ TEST_F(SettingsLayout, WidgetsStandInTheirCellsWithTheirOptions) {
 
   EXPECT_EQ(tk::call({"winfo", "class", w.color_box}), "TCombobox");
   EXPECT_EQ(tk::call({w.color_box, "cget", "-width"}), "15");
-  EXPECT_EQ(tk::split_list(tk::call({w.color_box, "cget", "-values"})), ui::color_list());
+  const std::vector<std::string> names{"紅色",   "橙色", "黃色",   "綠色",   "藍色",   "紫色",
+                                       "深藍色", "深綠色", "暗紅色", "水藍色", "青色",   "橘黃色",
+                                       "淡粉色", "薄荷綠", "奶白色", ""};
+  EXPECT_EQ(tk::split_list(tk::call({w.color_box, "cget", "-values"})), names);
   EXPECT_EQ(tk::call({w.color_box, "get"}), "") << "starts empty";
   EXPECT_EQ(tk::call({w.color_box, "cget", "-state"}), "normal") << "editable";
   auto info = grid_info(w.color_box);
