@@ -41,20 +41,32 @@ std::vector<x_window> picture_buttons(unsigned long main_id) {
   return {};
 }
 
-// The add/delete window's name and path text boxes and its add button: below
-// the heading, right of the list, top to bottom name, path, notice, add, delete.
-struct add_window_parts {
+// The main window, once its picture buttons are there.
+std::optional<unsigned long> wait_for_main_window_client(std::set<unsigned long>& seen) {
+  auto main_id = wait_for_client("Corvane", false, seen);
+  if (!main_id || !eventually([&] { return picture_buttons(*main_id).size() == 6; })) return std::nullopt;
+  return main_id;
+}
+
+// The add/delete window with its name and path text boxes and its add
+// button: below the heading, right of the list, top to bottom name, path,
+// notice, add, delete.
+struct add_window {
+  unsigned long id = 0;
   x_window name, path, add;
 };
 
-std::optional<add_window_parts> find_add_window_parts(unsigned long id) {
-  std::vector<x_window> parts = windows_of(widgets_of(geometry(id)));
+std::optional<add_window> open_add_window(unsigned long main_id, std::set<unsigned long>& seen) {
+  click(picture_buttons(main_id)[add_book]);
+  auto id = wait_for_client("新增電子書", false, seen);
+  if (!id) return std::nullopt;
+  std::vector<x_window> parts = windows_of(widgets_of(geometry(*id)));
   if (parts.size() != 9) return std::nullopt;
   // The list is the largest; the others stand in one column under the heading.
   parts.erase(std::max_element(parts.begin(), parts.end(),
                                [](const x_window& a, const x_window& b) { return a.area() < b.area(); }));
   parts = sorted_by_y(parts);
-  return add_window_parts{parts[2], parts[4], parts[6]};
+  return add_window{*id, parts[2], parts[4], parts[6]};
 }
 
 // The box stands above the main window, transient for it, with the focus.
@@ -71,26 +83,22 @@ TEST_F(under_window_manager, a_box_whose_window_closes_passes_to_the_main_window
   write_config(d, {});
   running_program p(d.path(), {CORVANE_BINARY});
   std::set<unsigned long> seen;
-  auto main_id = wait_for_client("Corvane", false, seen);
+  auto main_id = wait_for_main_window_client(seen);
   ASSERT_TRUE(main_id) << p.errors();
-  ASSERT_TRUE(eventually([&] { return picture_buttons(*main_id).size() == 6; }));
 
-  click(picture_buttons(*main_id)[add_book]);
-  auto add_window = wait_for_client("新增電子書", false, seen);
-  ASSERT_TRUE(add_window) << p.errors();
-  auto parts = find_add_window_parts(*add_window);
-  ASSERT_TRUE(parts) << "the add/delete window lacks its text boxes or buttons";
-  click(parts->name);
-  type_into(geometry(*add_window), "NewBook");
-  click(parts->path);
-  type_into(geometry(*add_window), "/bin/true");
-  click(parts->add);
+  auto asker = open_add_window(*main_id, seen);
+  ASSERT_TRUE(asker) << "no add/delete window with its text boxes and buttons\n" << p.errors();
+  click(asker->name);
+  type_into(geometry(asker->id), "NewBook");
+  click(asker->path);
+  type_into(geometry(asker->id), "/bin/true");
+  click(asker->add);
   auto added = wait_for_client("資訊", true, seen);
   ASSERT_TRUE(added) << "no confirmation\n" << p.errors();
-  EXPECT_EQ(transient_for(*added), *add_window);
+  EXPECT_EQ(transient_for(*added), asker->id);
 
   // The window that asked is closed under its box.
-  close_window(geometry(*add_window));
+  close_window(geometry(asker->id));
   expect_held_by_main_window(*added, *main_id);
   // A click on the main window does not bury the box.
   const x_window main_window = geometry(*main_id);
@@ -118,9 +126,8 @@ TEST_F(under_window_manager, one_enter_closes_the_editors_box_and_with_the_main_
   write_config(d, {books::book_line("書", "/bin/true")});
   running_program p(d.path(), {CORVANE_BINARY});
   std::set<unsigned long> seen;
-  auto main_id = wait_for_client("Corvane", false, seen);
+  auto main_id = wait_for_main_window_client(seen);
   ASSERT_TRUE(main_id) << p.errors();
-  ASSERT_TRUE(eventually([&] { return picture_buttons(*main_id).size() == 6; }));
   ASSERT_TRUE(eventually([] { return tray_icon().has_value(); }))
       << "no icon in the tray; the test needs a tray host (trayer) on the display";
 
@@ -184,17 +191,13 @@ TEST_F(under_window_manager, the_schedulers_launch_error_belongs_to_the_main_win
                                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min)});
   running_program p(d.path(), {CORVANE_BINARY});
   std::set<unsigned long> seen;
-  auto main_id = wait_for_client("Corvane", false, seen);
+  auto main_id = wait_for_main_window_client(seen);
   ASSERT_TRUE(main_id) << p.errors();
-  ASSERT_TRUE(eventually([&] { return picture_buttons(*main_id).size() == 6; }));
 
   // The add/delete window asks for a box of its own (nothing typed).
-  click(picture_buttons(*main_id)[add_book]);
-  auto add_window = wait_for_client("新增電子書", false, seen);
-  ASSERT_TRUE(add_window) << p.errors();
-  auto parts = find_add_window_parts(*add_window);
-  ASSERT_TRUE(parts);
-  click(parts->add);
+  auto asker = open_add_window(*main_id, seen);
+  ASSERT_TRUE(asker) << "no add/delete window with its text boxes and buttons\n" << p.errors();
+  click(asker->add);
   auto warning = wait_for_client("警告", true, seen);
   ASSERT_TRUE(warning) << p.errors();
   ASSERT_LT(wall_clock::now(), target) << "the window's box came after the minute; the case cannot be tried";
@@ -205,7 +208,7 @@ TEST_F(under_window_manager, the_schedulers_launch_error_belongs_to_the_main_win
   EXPECT_EQ(transient_for(*failure), *main_id) << "the scheduler's box went to another window";
   EXPECT_GT(position_in_stack(*failure), position_in_stack(*main_id));
   EXPECT_TRUE(viewable(*warning)) << "the scheduler's box replaced the window's own";
-  EXPECT_EQ(transient_for(*warning), *add_window);
+  EXPECT_EQ(transient_for(*warning), asker->id);
   press_key(geometry(*failure), "Return");
   EXPECT_TRUE(eventually([&] { return !viewable(*failure); }, 10s));
   press_key(geometry(*warning), "Return");

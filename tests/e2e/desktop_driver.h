@@ -202,6 +202,9 @@ inline std::vector<x_window> sorted_by_y(std::vector<x_window> v) {
 // ---- input ----------------------------------------------------------------
 
 inline void click_at(int x, int y) {
+  // A pointer already there would not move, and --sync would wait out its
+  // time-out for a motion that never comes: it moves off first.
+  run_and_read({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y + 1)});
   run_and_read({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
   run_and_read({"xdotool", "click", "1"});
 }
