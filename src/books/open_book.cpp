@@ -17,9 +17,6 @@ void corvane::open_book(const std::string& target_window, const std::string& boo
   } catch (const std::exception& failure) {
     // Waits until the box is closed, whichever thread we are on.
     tk::show_error("錯誤", books::launch_failure_text(book_name, failure.what()));
-    tk::invoke_on_ui([&] {
-      // The caller's window may have been closed while the box was up.
-      if (tk::window_exists(target_window)) tk::focus_force(target_window);
-    });
+    tk::invoke_on_ui([&] { tk::focus_force(target_window); });
   }
 }

@@ -31,9 +31,7 @@ namespace {
 
 // After a box the window takes the focus back, if it is still there.
 void focus_back(const std::string& window) {
-  tk::invoke_on_ui([&window] {
-    if (tk::window_exists(window)) tk::focus_force(window);
-  });
+  tk::invoke_on_ui([&window] { tk::focus_force(window); });
 }
 
 // UI thread: the run's status label, or none when the window is gone.

@@ -59,7 +59,9 @@ book_row entry_as_read_back(const std::string& name, const std::string& path) {
 
 void add_book(corvane& program, edit_book_state& state) {
   const edit_book_widgets& w = state.widgets;
-  if (!program.add_book_to_config(w.view, w.name, w.path)) return;
+  // The window may have been closed while the confirmations were up; the
+  // book is registered all the same, and there is no list left to show it.
+  if (!program.add_book_to_config(w.view, w.name, w.path) || !tk::window_exists(w.view)) return;
   const std::string name = text_of(w.name);
   const std::string path = text_of(w.path);
   if (name.empty() || path.empty()) return;

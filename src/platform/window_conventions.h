@@ -12,4 +12,9 @@ bool grow_windows_to_fit_contents();
 // over as a photo (wm iconphoto).
 bool window_icons_from_ico_files();
 
+// Windows has native message boxes and choosers, which come to the front by
+// themselves and never share a window; on X11 the program builds a box of
+// its own per call, over the window that asked (tk/message_box.h).
+bool native_message_boxes();
+
 }  // namespace platform

@@ -144,7 +144,7 @@ void process_book(corvane& program, clock& time_source, const std::string& book_
     } catch (const std::exception& failure) {
       tk::post_to_ui([text = books::launch_failure_text(book_name, failure.what()), notice] {
         tk::show_error("錯誤", text);
-        if (tk::window_exists(notice)) tk::focus_force(notice);
+        tk::focus_force(notice);
       });
     }
     time_source.sleep_for(notice_time);

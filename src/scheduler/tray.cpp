@@ -14,6 +14,7 @@
 #include "tk/event_loop.h"
 #include "tk/ui_thread.h"
 #include "tk/widgets.h"
+#include "tk/window_visibility.h"
 #include "window/picture.h"
 
 void corvane::corvane_tray_main() {
@@ -60,7 +61,7 @@ void corvane::corvane_tray_main() {
 
 void corvane::close_window() {
   if (corvane_tray && corvane_tray->shown()) {
-    tk::call({"wm", "withdraw", window});
+    tk::hide_window(window);
     return;
   }
   // Without an icon in a tray nothing could bring a hidden window back, so
@@ -89,10 +90,7 @@ void corvane::show_unless_reachable() {
 }
 
 void corvane::show_window() {
-  tk::post_to_ui([this] {
-    tk::call({"wm", "deiconify", window});
-    tk::call({"raise", window});
-  });
+  tk::post_to_ui([this] { tk::show_window(window); });
 }
 
 void corvane::quit_corvane() {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/console.h"
+#include "platform/window_conventions.h"
 #include "tk/asker.h"
 #include "tk/call.h"
 #include "tk/message_box.h"
@@ -11,9 +12,8 @@
 namespace tk {
 namespace {
 
-#ifdef _WIN32
 // Native boxes come to the front by themselves and never share a window.
-class toolkit_boxes : public dialogs {
+class native_boxes : public dialogs {
  public:
   void message_box(box_kind kind, const std::string& title, const std::string& text) override {
     const char* icon = kind == box_kind::info ? "info" : kind == box_kind::warning ? "warning" : "error";
@@ -22,8 +22,9 @@ class toolkit_boxes : public dialogs {
   std::string ask_open_file() override { return call({"tk_getOpenFile"}); }
   std::string ask_directory() override { return call({"tk_chooseDirectory"}); }
 };
-#else
-class toolkit_boxes : public dialogs {
+
+// A box of our own per call, over the window that asked (message_box.h).
+class own_boxes : public dialogs {
  public:
   void message_box(box_kind kind, const std::string& title, const std::string& text) override {
     run_message_box(kind, title, text, "");
@@ -49,7 +50,6 @@ class toolkit_boxes : public dialogs {
     return call({"winfo", "viewable", top}) == "1" ? top : ".";
   }
 };
-#endif
 
 std::mutex current_lock;
 std::shared_ptr<dialogs> current;
@@ -76,7 +76,10 @@ void dialogs::show_box(box_kind kind, const std::string& title, const std::strin
 std::string dialogs::ask_open_file_for(const std::string&) { return ask_open_file(); }
 std::string dialogs::ask_directory_for(const std::string&) { return ask_directory(); }
 
-std::shared_ptr<dialogs> toolkit_dialogs() { return std::make_shared<toolkit_boxes>(); }
+std::shared_ptr<dialogs> toolkit_dialogs() {
+  if (platform::native_message_boxes()) return std::make_shared<native_boxes>();
+  return std::make_shared<own_boxes>();
+}
 
 void set_dialogs(std::shared_ptr<dialogs> d) {
   std::lock_guard<std::mutex> g(current_lock);

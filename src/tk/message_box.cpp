@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "tk/asker.h"
@@ -19,11 +20,13 @@ namespace {
 struct open_box {
   std::string path;
   std::string button;
+  std::string owner;         // the window it is transient for, "" while it stands alone
   std::string focus_before;  // where the focus goes back when the last box closes
   std::string grab_before;   // a grab the boxes took over (a modal window's)
 };
 
 std::vector<open_box> boxes;  // UI thread, oldest first
+std::set<std::string> watched_owners;  // windows whose going away moves their boxes
 
 const char* icon_image(box_kind kind) {
   switch (kind) {
@@ -76,6 +79,41 @@ void place_over(const std::string& box, const std::string& over) {
   call({"wm", "geometry", box, "+" + std::to_string(x) + "+" + std::to_string(y)});
 }
 
+// The newest box comes above the windows a window manager may have stacked
+// over it, and holds the focus and the grab.
+void bring_newest_forward() {
+  if (boxes.empty()) return;
+  if (viewable(boxes.back().path)) call({"raise", boxes.back().path});
+  take_focus_and_grab(boxes.back());
+}
+
+// Makes `box` transient for the main window while that is shown, else lets it
+// stand alone: a box transient for a hidden window is hidden with it.
+void give_to_main_window(open_box& box) {
+  box.owner = viewable(".") ? "." : "";
+  if (window_exists(box.path)) call({"wm", "transient", box.path, box.owner});
+}
+
+// Runs while `owner` is being destroyed, before the toolkit drops the
+// transient link (and with it the box's place above the program's windows):
+// its boxes pass to the main window and the newest keeps the focus and grab.
+// Whatever waits on them still gets its answer when the user closes them.
+void owner_gone(const std::string& owner) {
+  watched_owners.erase(owner);
+  bool moved = false;
+  for (open_box& box : boxes)
+    if (box.owner == owner) {
+      give_to_main_window(box);
+      moved = true;
+    }
+  if (moved) bring_newest_forward();
+}
+
+void watch_owner(const std::string& owner) {
+  if (owner.empty() || owner == "." || !watched_owners.insert(owner).second) return;
+  on_destroy(owner, [owner] { owner_gone(owner); });
+}
+
 void close_box(const std::string& path) {
   const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const open_box& b) { return b.path == path; });
   if (it == boxes.end()) return;
@@ -90,9 +128,7 @@ void close_box(const std::string& path) {
     destroy(box.path);  // its destroy handler takes it off the list and wakes the waiter
   }
   if (!boxes.empty()) {
-    // A window manager may have stacked other windows over it meanwhile.
-    if (viewable(boxes.back().path)) call({"raise", boxes.back().path});
-    take_focus_and_grab(boxes.back());
+    bring_newest_forward();
   } else if (!box.grab_before.empty() && viewable(box.grab_before)) {
     try {
       call({"grab", "set", box.grab_before});
@@ -105,6 +141,9 @@ void close_box(const std::string& path) {
 
 std::string open_message_box(box_kind kind, const std::string& title, const std::string& text,
                              const std::string& asker, std::function<void()> closed) {
+  // A main window about to appear (at the start) is mapped first, so the box
+  // can belong to it.
+  call({"update", "idletasks"});
   // A hidden or vanished asker leaves the box to the main window, and a
   // hidden main window to the middle of the screen.
   std::string over = asking_toplevel(asker);
@@ -126,7 +165,11 @@ std::string open_message_box(box_kind kind, const std::string& title, const std:
   call({"wm", "title", w, title});
   call({"wm", "iconname", w, "Dialog"});
   call({"wm", "resizable", w, "0", "0"});
-  if (viewable(over)) call({"wm", "transient", w, over});
+  if (viewable(over)) {
+    call({"wm", "transient", w, over});
+    box.owner = over;
+    watch_owner(over);
+  }
   call({"wm", "attributes", w, "-type", "dialog"});
 
   const std::string bottom = w + ".bot", top = w + ".top";
@@ -181,12 +224,23 @@ void run_message_box(box_kind kind, const std::string& title, const std::string&
     bool done = false;
     open_message_box(kind, title, text, asker, [&done] { done = true; });
     while (!done) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    // Off the screen now: what follows may hold this thread (a restart's
+    // pause), and a box still drawn would take the next key press.
+    call({"update", "idletasks"});
     return;
   }
   auto shut = std::make_shared<std::promise<void>>();
   std::future<void> gone = shut->get_future();
   invoke_on_ui([&] { open_message_box(kind, title, text, asker, [shut] { shut->set_value(); }); });
   gone.wait();
+}
+
+void boxes_stand_alone(const std::string& owner) {
+  for (open_box& box : boxes)
+    if (box.owner == owner && window_exists(box.path)) {
+      box.owner.clear();
+      call({"wm", "transient", box.path, ""});
+    }
 }
 
 std::vector<std::string> open_message_boxes() {

@@ -4,8 +4,11 @@
 // keyboard focus and a grab. Boxes open at the same time never replace each
 // other; the newest holds the grab and the focus, and when it closes they go
 // to the newest one still open, or back to where they were before the boxes.
+// When the window a box stands over is destroyed, the box passes to the main
+// window (or stands alone while that is hidden) and stays open and answerable.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tk/dialogs.h"
 
@@ -22,6 +25,10 @@ std::string open_message_box(box_kind kind, const std::string& title, const std:
 // thread the event loop runs meanwhile; another thread just waits.
 void run_message_box(box_kind kind, const std::string& title, const std::string& text,
                      const std::string& asker);
+
+// UI thread, before `owner` is hidden: its boxes stand alone, so they stay
+// on the screen (a transient window is hidden with the one it belongs to).
+void boxes_stand_alone(const std::string& owner);
 
 // UI thread: the paths of the boxes open now, oldest first.
 std::vector<std::string> open_message_boxes();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tk/asker.h"
+
 namespace tk {
 
 Tcl_ThreadId ui_thread();
@@ -56,7 +58,13 @@ void post_to_ui(std::function<void()> fn) {
   auto* e = reinterpret_cast<ui_event*>(Tcl_Alloc(sizeof(ui_event)));
   e->header.proc = run_ui_event;
   e->header.nextPtr = nullptr;
-  e->fn = new std::function<void()>(std::move(fn));
+  // The work runs as the poster's window asked it, not as whichever callback
+  // happens to be running on the UI thread when it comes (a box open there
+  // runs the event loop inside its callback).
+  e->fn = new std::function<void()>([asker = asking_window(), fn = std::move(fn)] {
+    asker_scope asking(asker);
+    fn();
+  });
   Tcl_ThreadQueueEvent(ui_thread(), &e->header, TCL_QUEUE_TAIL);
   Tcl_ThreadAlert(ui_thread());
 }

@@ -46,7 +46,11 @@ bool window_exists(const std::string& window) {
   return call({"winfo", "exists", window}) == "1";
 }
 
-void focus_force(const std::string& window) { call({"focus", "-force", window}); }
+void focus_force(const std::string& window) {
+  // The window may have been closed while a box it asked for was up; the
+  // action goes on without it.
+  if (window_exists(window)) call({"focus", "-force", window});
+}
 
 void destroy(const std::string& window) { call({"destroy", window}); }
 

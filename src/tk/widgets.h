@@ -18,6 +18,7 @@ std::string make_toplevel(const std::string& master, const std::string& title,
 void grow_to_fit(const std::string& toplevel);
 
 bool window_exists(const std::string& window);
+// Gives the window the keyboard focus; nothing when it no longer exists.
 void focus_force(const std::string& window);
 void destroy(const std::string& window);
 

@@ -202,6 +202,9 @@ inline std::vector<x_window> sorted_by_y(std::vector<x_window> v) {
 // ---- input ----------------------------------------------------------------
 
 inline void click_at(int x, int y) {
+  // A pointer already there would not move, and --sync would wait out its
+  // time-out for a motion that never comes: it moves off first.
+  run_and_read({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y + 1)});
   run_and_read({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
   run_and_read({"xdotool", "click", "1"});
 }
@@ -375,6 +378,37 @@ inline std::optional<x_window> open_from(const x_window& button, const std::stri
   for (const auto& w : shown_windows(title, cls)) before.insert(w.id);
   click(button);
   return wait_for_new(title, before, cls);
+}
+
+// ---- the schedule editor ---------------------------------------------------
+
+// The editor: a list frame on the left (heading, list) and a frame on the
+// right holding, top to bottom, the selection label, the help text, the
+// weekly entry, the one-time entry and the add button.
+struct editor_parts {
+  x_window list_frame, list;
+  x_window info_frame, weekly_entry, once_entry, add_button;
+};
+
+inline std::optional<editor_parts> find_editor_parts(const x_window& editor) {
+  editor_parts e;
+  bool left = false, right = false;
+  for (const auto& frame : widgets_of(editor)) {
+    auto kids = sorted_by_y(windows_of(frame.kids));
+    if (kids.size() == 2) {
+      e.list_frame = frame.w;
+      e.list = kids[1];
+      left = true;
+    } else if (kids.size() == 5) {
+      e.info_frame = frame.w;
+      e.weekly_entry = kids[2];
+      e.once_entry = kids[3];
+      e.add_button = kids[4];
+      right = true;
+    }
+  }
+  if (!left || !right) return std::nullopt;
+  return e;
 }
 
 }  // namespace e2e

@@ -23,35 +23,6 @@ using clock_type = std::chrono::system_clock;
 
 namespace {
 
-// The editor: a list frame on the left (heading, list) and a frame on the
-// right holding, top to bottom, the selection label, the help text, the
-// weekly entry, the one-time entry and the add button.
-struct editor_parts {
-  x_window list_frame, list;
-  x_window info_frame, weekly_entry, once_entry, add_button;
-};
-
-std::optional<editor_parts> find_editor_parts(const x_window& editor) {
-  editor_parts e;
-  bool left = false, right = false;
-  for (const auto& frame : widgets_of(editor)) {
-    auto kids = sorted_by_y(windows_of(frame.kids));
-    if (kids.size() == 2) {
-      e.list_frame = frame.w;
-      e.list = kids[1];
-      left = true;
-    } else if (kids.size() == 5) {
-      e.info_frame = frame.w;
-      e.weekly_entry = kids[2];
-      e.once_entry = kids[3];
-      e.add_button = kids[4];
-      right = true;
-    }
-  }
-  if (!left || !right) return std::nullopt;
-  return e;
-}
-
 // The book the tests register: it records each of its starts.
 const std::string recording_book = std::string(CORVANE_TEST_PROGRAMS) + "/record_run";
 

@@ -22,6 +22,7 @@
 #include "tk/message_box.h"
 #include "tk/ui_thread.h"
 #include "tk/widgets.h"
+#include "tk/window_visibility.h"
 
 namespace {
 
@@ -185,6 +186,43 @@ TEST_F(message_boxes, a_hidden_or_vanished_asker_leaves_the_box_to_the_main_wind
   tk::call({"wm", "deiconify", "."});
 }
 
+// The window that asked goes while its box is up (closed, or the main window
+// hidden): the box stays on the screen, over the main window while that is
+// shown and alone otherwise, and its answer still reaches the waiter.
+TEST_F(message_boxes, a_box_outlives_its_window_and_still_answers) {
+  tk::call({"wm", "geometry", ".", "400x300+500+400"});
+  ASSERT_TRUE(pump_until([&] { return tk::call({"winfo", "viewable", "."}) == "1"; }));
+  struct row {
+    const char* name;
+    bool main_shown;
+    bool asker_is_main;  // else a window of its own, destroyed
+  };
+  for (const row& r : {row{"window closed", true, false}, row{"window closed, main hidden", false, false},
+                       row{"main window hidden", false, true}}) {
+    SCOPED_TRACE(r.name);
+    tk::call({"wm", "deiconify", "."});
+    ASSERT_TRUE(pump_until([&] { return tk::call({"winfo", "viewable", "."}) == "1"; }));
+    const std::string asker = r.asker_is_main ? "." : shown_window("300x200+10+10");
+    waiting_thread asking(tk::box_kind::info, "資訊", "排程已重新啟動!", asker);
+    ASSERT_TRUE(pump_until([&] { return open_boxes().size() == 1; }));
+    const std::string box = open_boxes()[0];
+    ASSERT_TRUE(pump_until([&] { return tk::call({"winfo", "viewable", box}) == "1"; }));
+    ASSERT_EQ(tk::call({"wm", "transient", box}), asker);
+
+    if (!r.main_shown) tk::hide_window(".");
+    if (!r.asker_is_main) tk::destroy(asker);
+    EXPECT_EQ(tk::call({"wm", "transient", box}), r.main_shown ? "." : "");
+    // Still on the screen a while later, holding the grab, unanswered.
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(tk::call({"winfo", "viewable", box}), "1");
+    EXPECT_EQ(tk::call({"grab", "current"}), box);
+    EXPECT_FALSE(asking.answered.load());
+    press_ok(box);
+    EXPECT_TRUE(pump_until([&] { return asking.answered.load(); }));
+  }
+  tk::call({"wm", "deiconify", "."});
+}
+
 TEST_F(message_boxes, every_way_of_closing_releases_the_waiting_thread) {
   struct way {
     const char* name;
@@ -257,6 +295,20 @@ TEST_F(message_boxes, the_asker_is_the_callbacks_window_or_the_threads_or_the_ma
     tk::show_info("資訊", "緩存成功!");
   });
   EXPECT_EQ(boxes->askers(), (std::vector<std::string>{window, ".", window, ".", "."}));
+}
+
+// Work handed to the UI thread asks as the thread that handed it over, even
+// when it runs inside another window's callback (one waiting in a box).
+TEST_F(message_boxes, posted_work_asks_as_its_poster_not_as_the_callback_running_then) {
+  tk::set_dialogs(boxes);
+  const std::string window = shown_window("300x200+10+10");
+  {
+    tk::asker_scope inside_a_callback(window);
+    std::thread poster([] { tk::post_to_ui([] { tk::show_error("錯誤", "無法啟動"); }); });
+    poster.join();
+    ASSERT_TRUE(pump_until([&] { return boxes->askers().size() == 1; }));
+  }
+  EXPECT_EQ(boxes->askers(), std::vector<std::string>{"."});
 }
 
 }  // namespace
