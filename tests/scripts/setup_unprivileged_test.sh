@@ -72,6 +72,10 @@ if grep -q '^apt-get install' "$scratch/home/sudo-calls" 2>/dev/null; then
   echo "SKIP: this machine lacks packages setup installs: run scripts/setup as root first"
   exit 77
 fi
+if grep -q '^localedef' "$scratch/home/sudo-calls" 2>/dev/null && ! locale -a | grep -qi '^zh_TW\.utf-\?8$'; then
+  echo "SKIP: this machine lacks the zh_TW.UTF-8 locale: run scripts/setup as root first"
+  exit 77
+fi
 
 echo "every package and a source entry: nothing to do, no root asked"
 [ $rc -eq 0 ] || fail "setup exited $rc: $(cat "$scratch/out")"
