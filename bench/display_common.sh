@@ -2,18 +2,12 @@
 # 1920x1080 window with its frame, and a window manager started and ended on
 # it, so that every run is measured both without and with one. Sourced.
 
-bench_xvfb_pid="" bench_wm_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/virtual-display.sh"
+bench_wm_pid=""
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a display number of its own and exports DISPLAY.
 start_bench_display() {
-  local n
-  for n in $(seq 120 199); do [[ -e /tmp/.X$n-lock ]] || break; done
-  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
-  bench_xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "the virtual display $DISPLAY did not start" >&2
-  return 1
+  start_virtual_display 2560x1440x24
 }
 
 # "none" or "openbox": ends any window manager of ours, then starts the one named.
@@ -37,6 +31,5 @@ use_window_manager() {
 
 stop_bench_display() {
   use_window_manager none
-  [[ -n "$bench_xvfb_pid" ]] && kill "$bench_xvfb_pid" 2>/dev/null
-  bench_xvfb_pid=""
+  stop_virtual_display
 }

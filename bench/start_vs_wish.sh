@@ -11,6 +11,7 @@ export LC_ALL=C.UTF-8
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/bench_numbers.sh"
+source "$root/scripts/virtual-display.sh"
 build="$(cd "${1:-$root/out}" && pwd)"
 program="$build/Corvane"
 driver="$build/bench/start_driver"
@@ -25,15 +26,12 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-start-bench-XXXXXX")"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-for n in $(seq 120 199); do [[ -e /tmp/.X$n-lock ]] || break; done
-Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_virtual_display 1600x1000x24
 
 # A normal (not first) start: the pictures and config.ini are in place.
 mkdir -p "$work/run/assets"
