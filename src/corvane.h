@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/event.h"
-#include "scheduler/scheduler_restarter.h"
+#include "scheduler/thread_slot.h"
+#include "scheduler/thread_succession.h"
 
 // Module-level values, fixed at start-up and never changed afterwards.
 extern std::string root_dir;  // the working directory at start
@@ -80,7 +80,8 @@ class corvane {
   std::optional<int> main_label_height;
   std::optional<int> main_label_width;
   // auto_open_list: see auto_open_list() below.
-  thread_event stop_auto_book_thread_flag;
+  // Setting it stops the running scheduler thread (see scheduler/thread_slot.h).
+  scheduler::stop_flag stop_auto_book_thread_flag{auto_book_thread};
 
   // ---- attributes that later operations add ----
   std::string main_label;  // the background canvas
@@ -89,13 +90,13 @@ class corvane {
   std::vector<std::shared_ptr<image_button>> btn_list;
   std::string tool_bar;
   std::vector<std::shared_ptr<tk::photo>> tool_bar_pictures;  // keep the tool bar icons alive
-  std::shared_ptr<scheduler::scheduler_thread> auto_book_thread;
+  scheduler::thread_slot auto_book_thread;  // the scheduler thread that watches now
   std::shared_ptr<platform::tray_icon> corvane_tray;
   std::string booK_name;
   std::string found_list;  // list variable of the latest quick-search window
   std::optional<std::string> now_book;
   std::shared_ptr<scheduler::clock> scheduler_clock;  // replaced by tests; none: the system clock
-  scheduler::scheduler_restarter auto_book_restarter;  // what one scheduler thread hands to the next
+  scheduler::thread_succession auto_book_succession;  // what one scheduler thread hands to the next
 
   // ---- shared snapshots (read from other threads) ----
   std::shared_ptr<const book_lists> books() const;

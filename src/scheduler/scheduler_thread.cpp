@@ -32,9 +32,6 @@
 
 namespace scheduler {
 
-scheduler_thread::scheduler_thread(std::stop_token replaced)
-    : forward_(std::move(replaced), forward_stop{stop}) {}
-
 void scheduler_thread::start() {
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -74,38 +71,6 @@ bool scheduler_thread::wait_finished(std::chrono::milliseconds timeout) const {
 int scheduler_thread::running_count() { return running_body::count(); }
 
 namespace {
-
-// The program's clock as one scheduler thread sees it: after every pause it
-// turns a set stop flag into this thread's own stop request. The watcher
-// tests its stop token right after its pause, so the flag is looked at where
-// a pass begins, and a stop once seen stays seen after the flag is cleared.
-class flag_watching_clock final : public clock {
- public:
-  flag_watching_clock(std::shared_ptr<clock> inner, const thread_event& flag, std::stop_source stop)
-      : inner_(std::move(inner)), flag_(flag), stop_(std::move(stop)) {}
-
-  local_time now() override { return inner_->now(); }
-  std::chrono::steady_clock::time_point steady_now() override { return inner_->steady_now(); }
-  void sleep_for(std::chrono::milliseconds duration) override {
-    inner_->sleep_for(duration);
-    pass_on_flag();
-  }
-  void pass_on_flag() {
-    if (flag_.is_set()) stop_.request_stop();
-  }
-
- private:
-  std::shared_ptr<clock> inner_;
-  const thread_event& flag_;
-  std::stop_source stop_;
-};
-
-// Restarts may come from the tray thread and the UI thread at once; making,
-// storing and starting the next thread happen as one step.
-std::mutex& restart_lock() {
-  static std::mutex lock;
-  return lock;
-}
 
 constexpr std::chrono::seconds notice_time{3};
 constexpr std::chrono::seconds restart_pause{2};
@@ -165,7 +130,7 @@ std::shared_ptr<clock> clock_of(const corvane& program) {
 
 void watch_new_line(corvane& program, const std::string& line) {
   if (const std::optional<schedule_task> task = parse_schedule_line(line)) {
-    program.auto_book_restarter.memory->note_added(*task, clock_of(program)->now());
+    program.auto_book_succession.memory->note_added(*task, clock_of(program)->now());
   }
 }
 
@@ -176,14 +141,11 @@ void corvane::auto_book_main(std::shared_ptr<scheduler::scheduler_thread> self) 
   std::vector<scheduler::schedule_task> tasks = scheduler::parse_schedule_lines(*lines);
 
   const std::shared_ptr<scheduler::clock> base = scheduler::clock_of(*this);
-  auto time_source = std::make_shared<scheduler::flag_watching_clock>(
-      base, stop_auto_book_thread_flag, self->stop);
-  time_source->pass_on_flag();  // the first pass begins with a stop test too
 
   // Openings go to the run's queue: this thread reads the clock on time
   // while they are made, and they are made even after it was stopped.
-  const std::shared_ptr<scheduler::schedule_watch_memory> memory = auto_book_restarter.memory;
-  const std::shared_ptr<scheduler::opening_queue> openings = auto_book_restarter.openings;
+  const std::shared_ptr<scheduler::schedule_watch_memory> memory = auto_book_succession.memory;
+  const std::shared_ptr<scheduler::opening_queue> openings = auto_book_succession.openings;
   auto console = [](const std::string& line) { console_line(line); };
   scheduler::watcher_hooks hooks{
       [this, base, memory, openings, console](const scheduler::opening& due) {
@@ -194,14 +156,13 @@ void corvane::auto_book_main(std::shared_ptr<scheduler::scheduler_thread> self) 
         });
       },
       console};
-  scheduler::schedule_watcher watcher(std::move(tasks), time_source, memory, self->stop.get_token(),
+  scheduler::schedule_watcher watcher(std::move(tasks), base, memory, self->stop.get_token(),
                                       std::move(hooks));
   watcher.run();
 }
 
 std::shared_ptr<scheduler::scheduler_thread> corvane::create_auto_book_thread_var() {
-  // Making the next thread stops the one made before it.
-  auto thread = std::make_shared<scheduler::scheduler_thread>(auto_book_restarter.start_new());
+  auto thread = std::make_shared<scheduler::scheduler_thread>();
   thread->body = [this](std::shared_ptr<scheduler::scheduler_thread> self) {
     auto_book_main(std::move(self));
   };
@@ -210,18 +171,10 @@ std::shared_ptr<scheduler::scheduler_thread> corvane::create_auto_book_thread_va
 
 void corvane::reset_auto_book_thread() {
   stop_auto_book_thread_flag.set();
-  {
-    // The running thread's own stop outlives the flag, which the next step
-    // clears even when that thread is still in a pass.
-    std::lock_guard<std::mutex> g(scheduler::restart_lock());
-    if (auto_book_thread) auto_book_thread->stop.request_stop();
-  }
   scheduler::clock_of(*this)->sleep_for(scheduler::restart_pause);
+  // The running thread's stop stays in force after the flag is cleared, even
+  // when that thread is still in a pass.
   stop_auto_book_thread_flag.clear();
-  {
-    std::lock_guard<std::mutex> g(scheduler::restart_lock());
-    auto_book_thread = create_auto_book_thread_var();
-    auto_book_thread->start();
-  }
+  auto_book_thread.replace_and_start(create_auto_book_thread_var());
   tk::show_info("資訊", "排程已重新啟動!");
 }

@@ -1,11 +1,7 @@
 #pragma once
-// The handle of one scheduler thread (`auto_book_thread`): made by
-// create_auto_book_thread_var, started once, never joined.
-//
-// Each thread owns its stop request. A restart stops the thread it replaces
-// through that request, not only through the shared stop flag, so the stop
-// stays in force when the flag is cleared for the next thread, and restarts
-// that overlap leave one thread running.
+// The handle of one scheduler thread: made by create_auto_book_thread_var,
+// stored and started by thread_slot, never joined. Its stop token is made
+// with it and is the only way it is stopped (see thread_slot.h).
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -30,13 +26,11 @@ std::shared_ptr<clock> clock_of(const corvane& program);
 void watch_new_line(corvane& program, const std::string& line);
 
 struct scheduler_thread : std::enable_shared_from_this<scheduler_thread> {
-  // `replaced` is the token a restart stops when it makes the next thread;
-  // its stop reaches this thread's own stop request.
-  explicit scheduler_thread(std::stop_token replaced);
+  scheduler_thread() = default;
   scheduler_thread(const scheduler_thread&) = delete;
   scheduler_thread& operator=(const scheduler_thread&) = delete;
 
-  // This thread's own stop request, tested once per pass.
+  // This thread's stop request, tested where each pass begins.
   std::stop_source stop;
 
   // What the thread runs, given its own handle (auto_book_main).
@@ -56,12 +50,6 @@ struct scheduler_thread : std::enable_shared_from_this<scheduler_thread> {
   static int running_count();
 
  private:
-  struct forward_stop {
-    std::stop_source target;
-    void operator()() const noexcept { target.request_stop(); }
-  };
-  std::stop_callback<forward_stop> forward_;
-
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   bool started_ = false;

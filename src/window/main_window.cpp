@@ -224,7 +224,7 @@ void corvane::start_threads() {
   }).detach();
   watch_hidden_start();
 
-  // The scheduler thread second.
-  auto_book_thread = create_auto_book_thread_var();
-  auto_book_thread->start();
+  // The scheduler thread second. The tray thread may restart it already, so
+  // it is stored through the same guarded step as a restart.
+  auto_book_thread.replace_and_start(create_auto_book_thread_var());
 }

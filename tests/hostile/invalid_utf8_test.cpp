@@ -123,7 +123,7 @@ TEST_F(invalid_utf8_test, adding_deleting_and_scheduling_write_nothing) {
     console_of([&] { tk::call({editor.add_auto_btn, "invoke"}); });
     EXPECT_TRUE(one_error_box());
     EXPECT_EQ(*p.auto_open_list(), strings{"AutoOpen>[One]~[FORMAT-A=Week:9Hour:30Min:99]"});
-    EXPECT_EQ(p.auto_book_thread, nullptr);
+    EXPECT_EQ(p.auto_book_thread.get(), nullptr);
     EXPECT_EQ(read_config(), bytes);
 
     // The settings window's removals read the file first as well.

@@ -217,9 +217,9 @@ TEST_F(tcl_metacharacter_test, schedule_editor_rows_and_its_schedule_line_keep_t
   EXPECT_EQ(shown.front(), (recorded_box{"info", "資訊", "電子書 " + name + " 將會在時間 每個星期7的 14點 5分 自動開啟!"}));
 
   // The restarted scheduler reads the line back; stop it before the object goes.
-  if (p.auto_book_thread) {
-    p.auto_book_thread->stop.request_stop();
-    EXPECT_TRUE(p.auto_book_thread->wait_finished(std::chrono::seconds(10)));
+  if (const auto scheduler = p.auto_book_thread.get()) {
+    scheduler->stop.request_stop();
+    EXPECT_TRUE(scheduler->wait_finished(std::chrono::seconds(10)));
   }
   EXPECT_EQ(std::filesystem::exists(runs), false);
   expect_no_marker();

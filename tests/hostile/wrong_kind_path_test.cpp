@@ -123,7 +123,7 @@ TEST_F(config_folder_test, the_book_windows_stop_where_the_file_is_needed_and_wr
   tk::call({editor.add_auto_btn, "invoke"});
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(p.auto_open_list()->empty());
-  EXPECT_EQ(p.auto_book_thread, nullptr);
+  EXPECT_EQ(p.auto_book_thread.get(), nullptr);
 
   EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"error", "錯誤", folder_box},
                                                        {"error", "錯誤", folder_box},

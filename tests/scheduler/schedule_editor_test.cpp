@@ -55,7 +55,9 @@ class schedule_editor_test : public gui_test {
   }
 
   void TearDown() override {
-    if (program && program->auto_book_thread) program->auto_book_thread->stop.request_stop();
+    if (program) {
+      if (const auto current = program->auto_book_thread.get()) current->stop.request_stop();
+    }
     if (clock) clock->lift_hold();
     EXPECT_TRUE(pump_until([] { return scheduler::scheduler_thread::running_count() == 0; }));
     gui_test::TearDown();
@@ -254,14 +256,14 @@ TEST_P(conversion_test, typed_time_becomes_a_schedule_line_or_is_refused) {
     EXPECT_THAT(boxes->boxes(),
                 ElementsAre(recorded_box{"info", "資訊", std::string("電子書 S本 將會在時間 ") + c.info + " 自動開啟!"},
                             recorded_box{"info", "資訊", restarted}));
-    ASSERT_NE(program->auto_book_thread, nullptr);
-    EXPECT_TRUE(program->auto_book_thread->started());
+    ASSERT_NE(program->auto_book_thread.get(), nullptr);
+    EXPECT_TRUE(program->auto_book_thread.get()->started());
   } else if (c.warning != nullptr) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(read_config(), config_text);
     EXPECT_THAT(*program->auto_open_list(), ElementsAre("AutoOpen>[Old]~[FORMAT-A=Week:1Hour:1Min:1]"));
     EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"warning", "警告", c.warning}));
-    EXPECT_EQ(program->auto_book_thread, nullptr);
+    EXPECT_EQ(program->auto_book_thread.get(), nullptr);
   } else {
     EXPECT_EQ(out, "");
     EXPECT_EQ(read_config(), config_text);
@@ -275,7 +277,7 @@ TEST_P(conversion_test, typed_time_becomes_a_schedule_line_or_is_refused) {
     } else {
       EXPECT_EQ(boxes->boxes()[0].text, "解析格式失敗。");
     }
-    EXPECT_EQ(program->auto_book_thread, nullptr);
+    EXPECT_EQ(program->auto_book_thread.get(), nullptr);
   }
   // The typed text stays, and the editor has the focus back.
   EXPECT_EQ(tk::get_var(c.entry == 1 ? w.entry_var1 : w.entry_var2), c.typed);
@@ -369,7 +371,7 @@ TEST_F(schedule_editor_test, refusals_before_any_conversion) {
                 ::testing::ElementsAreArray(c.after));
     EXPECT_EQ(read_config(), config_text);
     EXPECT_EQ(program->auto_open_list()->size(), 1u);
-    EXPECT_EQ(program->auto_book_thread, nullptr);
+    EXPECT_EQ(program->auto_book_thread.get(), nullptr);
     tk::destroy(w.view);
   }
 }
@@ -482,7 +484,7 @@ TEST_F(schedule_editor_test, a_book_removed_after_it_was_chosen_is_not_scheduled
   EXPECT_THAT(boxes->boxes(), ElementsAre(recorded_box{"error", "錯誤", "無法找到指定的電子書對應目錄。"}));
   EXPECT_EQ(read_config(), config_text);
   EXPECT_EQ(program->auto_open_list()->size(), 1u);
-  EXPECT_EQ(program->auto_book_thread, nullptr);
+  EXPECT_EQ(program->auto_book_thread.get(), nullptr);
 }
 
 TEST_F(schedule_editor_test, empty_book_list_shows_one_row_and_refuses_to_add) {
@@ -533,7 +535,7 @@ TEST_F(schedule_editor_test, pressing_twice_adds_the_line_twice_and_restarts_twi
   enter(w.entry2);
   type_into(w.entry2, "2024:4:27:14:5");
   press_add(w);
-  const auto first_thread = program->auto_book_thread;
+  const auto first_thread = program->auto_book_thread.get();
   press_add(w);
   const std::string line = "AutoOpen>[S本]~[FORMAT-B=2024-04-27 14:05]";
   EXPECT_EQ(read_config(), books::append_line(books::append_line(config_text, line), line));
@@ -541,9 +543,9 @@ TEST_F(schedule_editor_test, pressing_twice_adds_the_line_twice_and_restarts_twi
   EXPECT_EQ(boxes->boxes().size(), 4u);
   // The second restart replaced the first one's thread.
   ASSERT_NE(first_thread, nullptr);
-  EXPECT_NE(program->auto_book_thread, first_thread);
+  EXPECT_NE(program->auto_book_thread.get(), first_thread);
   EXPECT_TRUE(first_thread->stop.stop_requested());
-  EXPECT_FALSE(program->auto_book_thread->stop.stop_requested());
+  EXPECT_FALSE(program->auto_book_thread.get()->stop.stop_requested());
 }
 
 TEST_F(schedule_editor_test, failed_write_adds_nothing_and_restarts_nothing) {
@@ -559,7 +561,7 @@ TEST_F(schedule_editor_test, failed_write_adds_nothing_and_restarts_nothing) {
   EXPECT_EQ(program->auto_open_list()->size(), 1u);
   EXPECT_THAT(boxes->boxes(),
               ElementsAre(recorded_box{"error", "錯誤", "寫入設定檔失敗! [Errno 21] Is a directory"}));
-  EXPECT_EQ(program->auto_book_thread, nullptr);
+  EXPECT_EQ(program->auto_book_thread.get(), nullptr);
 }
 
 }  // namespace

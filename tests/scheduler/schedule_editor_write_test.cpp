@@ -28,7 +28,9 @@ class schedule_editor_write_test : public gui_test {
     program->set_auto_open_list({"AutoOpen>[Old]~[FORMAT-A=Week:1Hour:1Min:1]"});
   }
   void TearDown() override {
-    if (program && program->auto_book_thread) program->auto_book_thread->stop.request_stop();
+    if (program) {
+      if (const auto current = program->auto_book_thread.get()) current->stop.request_stop();
+    }
     EXPECT_TRUE(pump_until([] { return scheduler::scheduler_thread::running_count() == 0; }));
     gui_test::TearDown();
   }
@@ -71,7 +73,7 @@ TEST_F(schedule_editor_write_test, a_refused_or_failed_line_is_reported_and_noth
     EXPECT_EQ(tk::call({"focus", "-lastfor", w.view}), w.view) << "the editor takes the focus back";
     EXPECT_EQ(*program->auto_open_list(),
               std::vector<std::string>{"AutoOpen>[Old]~[FORMAT-A=Week:1Hour:1Min:1]"});
-    EXPECT_EQ(program->auto_book_thread, nullptr) << "no restart";
+    EXPECT_EQ(program->auto_book_thread.get(), nullptr) << "no restart";
     if (c.config_is_a_folder) {
       EXPECT_TRUE(std::filesystem::is_directory(config));
       std::filesystem::remove(config);

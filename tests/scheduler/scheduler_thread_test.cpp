@@ -124,17 +124,16 @@ class scheduler_thread_test : public gui_test {
     program->scheduler_clock = clock;
   }
 
-  // What main does: make the thread, keep it, start it.
+  // What main does: make the thread, store it, start it.
   std::shared_ptr<scheduler::scheduler_thread> start_scheduler() {
-    program->auto_book_thread = program->create_auto_book_thread_var();
-    known.push_back(program->auto_book_thread);
-    program->auto_book_thread->start();
-    return program->auto_book_thread;
+    program->auto_book_thread.replace_and_start(program->create_auto_book_thread_var());
+    known.push_back(program->auto_book_thread.get());
+    return known.back();
   }
 
   void stop_every_thread() {
     if (!program) return;
-    if (program->auto_book_thread) known.push_back(program->auto_book_thread);
+    if (const auto current = program->auto_book_thread.get()) known.push_back(current);
     for (const auto& t : known) t->stop.request_stop();
     clock->lift_hold();
     EXPECT_TRUE(pump_until([] { return scheduler::scheduler_thread::running_count() == 0; }));
@@ -206,7 +205,7 @@ TEST_F(scheduler_thread_test, restarts_neither_repeat_nor_miss_an_opening) {
 
   // A restart in the minute in which the weekly entry opened: not again.
   program->reset_auto_book_thread();
-  const auto second = program->auto_book_thread;
+  const auto second = program->auto_book_thread.get();
   known.push_back(second);
   ASSERT_NE(second, first);
   EXPECT_FALSE(program->stop_auto_book_thread_flag.is_set());
@@ -224,7 +223,7 @@ TEST_F(scheduler_thread_test, restarts_neither_repeat_nor_miss_an_opening) {
   program->set_auto_open_list(lines);
   scheduler::watch_new_line(*program, added);
   program->reset_auto_book_thread();
-  known.push_back(program->auto_book_thread);
+  known.push_back(program->auto_book_thread.get());
   EXPECT_EQ(scheduler::to_string(clock->now()).substr(11, 5), "14:06");
   clock->hold_at(sunday(14, 8, 0));
   ASSERT_TRUE(pump_until([&] { return second->finished() && all_threads_parked(); }));
@@ -407,7 +406,7 @@ TEST_F(scheduler_thread_test, overlapping_restarts_leave_one_thread_running) {
   button.join();
   ASSERT_TRUE(returned);
   ASSERT_TRUE(pump_until([&] { return all_threads_parked(); }));
-  const auto survivor = program->auto_book_thread;
+  const auto survivor = program->auto_book_thread.get();
   known.push_back(survivor);
   EXPECT_NE(survivor, first);
   EXPECT_TRUE(first->stop.stop_requested());

@@ -398,7 +398,7 @@ TEST_F(SettingsActions, FolderAndFileOpenWithTheDesktopsDefaultApplication) {
 
 TEST_F(SettingsActions, RestartButtonStartsANewSchedulerThreadAndConfirms) {
   press(w.btn8);
-  const std::shared_ptr<scheduler::scheduler_thread> started = program->auto_book_thread;
+  const std::shared_ptr<scheduler::scheduler_thread> started = program->auto_book_thread.get();
   ASSERT_NE(started, nullptr);
   EXPECT_TRUE(started->started());
   EXPECT_FALSE(program->stop_auto_book_thread_flag.is_set());
@@ -407,12 +407,12 @@ TEST_F(SettingsActions, RestartButtonStartsANewSchedulerThreadAndConfirms) {
 
   // A second press replaces the thread and the first one ends.
   press(w.btn8);
-  EXPECT_NE(program->auto_book_thread, started);
+  EXPECT_NE(program->auto_book_thread.get(), started);
   EXPECT_TRUE(started->wait_finished(std::chrono::seconds(10)));
 
   // The thread must be gone before the program object is.
-  program->auto_book_thread->stop.request_stop();
-  EXPECT_TRUE(program->auto_book_thread->wait_finished(std::chrono::seconds(10)));
+  program->auto_book_thread.get()->stop.request_stop();
+  EXPECT_TRUE(program->auto_book_thread.get()->wait_finished(std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <string>
 #include <filesystem>
@@ -206,15 +207,31 @@ void on_item_activate(GtkMenuItem*, gpointer data) {
 
 // ---- work handed to the tray thread ----
 
-gboolean run_once(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
+// The work itself waits in a queue of our own: glib's locks are invisible to
+// a thread checker, so a hand-over through the idle source's data alone reads
+// as a race there.
+std::mutex handed_lock;
+std::deque<std::function<void()>> handed_work;
+
+gboolean run_once(gpointer) {
+  std::function<void()> work;
+  {
+    std::lock_guard<std::mutex> g(handed_lock);
+    work = std::move(handed_work.front());
+    handed_work.pop_front();
+  }
+  work();
   return G_SOURCE_REMOVE;
 }
 
-void drop_work(gpointer data) { delete static_cast<std::function<void()>*>(data); }
-
+// One idle source per piece of work, each taking the oldest, so they run in
+// the order they were posted.
 void post_to_tray(std::function<void()> work) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(work)), drop_work);
+  {
+    std::lock_guard<std::mutex> g(handed_lock);
+    handed_work.push_back(std::move(work));
+  }
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, nullptr, nullptr);
 }
 
 class gtk_icon final : public tray_module::icon {
