@@ -183,22 +183,21 @@ TEST(tray_e2e, the_icon_hides_shows_and_quits_the_program) {
   EXPECT_EQ(p.wait_exit(20s), std::optional<int>(0)) << p.errors();
 }
 
-// A display of our own with no tray host on it.
+// A display of our own with no tray host on it. Xvfb picks a free number
+// itself and writes it to its standard output, so two runs never collide.
 class bare_display {
  public:
   explicit bare_display(const std::string& folder) {
-    for (int n = 300 + static_cast<int>(getpid() % 300); n < 700; ++n) {
-      const std::string num = std::to_string(n);
-      if (fs::exists("/tmp/.X11-unix/X" + num) || fs::exists("/tmp/.X" + num + "-lock")) continue;
-      server_.emplace(folder, std::vector<std::string>{"/usr/bin/Xvfb", ":" + num, "-screen", "0", "1600x1000x24",
-                                                       "-nolisten", "tcp"});
-      if (eventually([&] { return fs::exists("/tmp/.X11-unix/X" + num) || !server_->running(); }, 10s) &&
-          server_->running()) {
-        name_ = ":" + num;
-        return;
-      }
-      server_.reset();
-    }
+    server_.emplace(folder, std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                                                     "1600x1000x24", "-nolisten", "tcp"});
+    std::string out;
+    const bool named = eventually([&] {
+      // The child makes its output file only once it runs.
+      if (!fs::exists(fs::path(folder) / "corvane.out")) return !server_->running();
+      out = server_->output();
+      return out.find('\n') != std::string::npos || !server_->running();
+    }, 30s);
+    if (named && server_->running()) name_ = ":" + out.substr(0, out.find('\n'));
   }
   const std::string& name() const { return name_; }
 
