@@ -59,6 +59,8 @@ TEST(startup, first_start_writes_the_pictures_and_the_default_file_and_a_second_
               read_bytes(std::string(CORVANE_SOURCE_DIR) + "/assets/" + name))
         << name;
   EXPECT_EQ(read_bytes(d.file("build/data.txt")), "");
+  // The window may be up a moment before the start has written the file.
+  EXPECT_TRUE(test_support::eventually([&] { return fs::exists(d.file("config.ini")); }, 10s));
   EXPECT_EQ(read_bytes(d.file("config.ini")), std::string(books::default_config_text()));
 
   // The console is read through a pipe, which may lag the window by a moment.
