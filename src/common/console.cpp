@@ -1,4 +1,5 @@
 #include "common/console.h"
+#include "common/detached_thread.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -61,7 +62,7 @@ void console_writer::line(std::string_view text) {
     try {
       // The thread holds the state, so a process that ends without
       // destroying the writer never leaves it dangling.
-      std::thread([keep = state_] { keep->run(); }).detach();
+      start_detached_thread([keep = state_] { keep->run(); });
       s.thread_started = true;
     } catch (const std::system_error&) {
       // No thread to be had: every line goes out as it comes.

@@ -25,6 +25,7 @@
 #include "tk/widgets.h"
 #include "window/fixed_window.h"
 #include "window/picture.h"
+#include "common/detached_thread.h"
 
 namespace dialogs {
 namespace {
@@ -121,14 +122,14 @@ cache_window_parts open_cache_window(corvane& program) {
   std::string log_root = root_dir;
   std::string start_progress = tk::make_command(cache_view, [=] {
     tk::call({progress, "start", "5"});
-    std::thread([=] {
+    start_detached_thread([=] {
       tk::asker_scope asking(cache_view);  // the run's boxes open over its window
       try {
         do_cache(source, cache_folder, cache_view, log_root);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "Exception in thread cache\n%s\n", e.what());
       }
-    }).detach();
+    });
   });
   tk::call({"button", parts.start_btn, "-text", "開始緩存", "-padx", "10", "-pady", "10", "-borderwidth", "2",
             "-relief", "groove", "-background", "#fcf003", "-foreground", "black", "-command", start_progress});

@@ -20,6 +20,7 @@
 #include "tk/widgets.h"
 #include "window/fixed_window.h"
 #include "window/picture.h"
+#include "common/detached_thread.h"
 
 namespace dialogs {
 namespace {
@@ -102,7 +103,7 @@ search_window_parts open_search(const search_request& request) {
   run->status = live_label::attach(w, parts.label);
 
   try {
-    std::thread([run] { start_progress(run); }).detach();
+    start_detached_thread([run] { start_progress(run); });
   } catch (const std::exception& e) {
     tk::show_error("錯誤", fmt::format(fmt::runtime("無法啟動搜索執行緒。 {}"), e.what()));
     tk::focus_force(w);

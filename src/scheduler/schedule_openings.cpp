@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "scheduler/scheduler_bodies.h"
+#include "common/detached_thread.h"
 
 namespace scheduler {
 
@@ -19,7 +20,7 @@ void opening_queue::push(std::function<void()> job) {
   // The count starts here, not on the new thread, so "nothing is running"
   // never holds between the push and the worker's start.
   auto body = std::make_shared<running_body>();
-  std::thread([this, body] { work(); }).detach();
+  start_detached_thread([this, body] { work(); });
 }
 
 bool opening_queue::idle() {

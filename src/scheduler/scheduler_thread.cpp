@@ -29,6 +29,7 @@
 #include "tk/ui_thread.h"
 #include "tk/widgets.h"
 #include "window/picture.h"
+#include "common/detached_thread.h"
 
 namespace scheduler {
 
@@ -39,7 +40,7 @@ void scheduler_thread::start() {
     started_ = true;
   }
   auto body = std::make_shared<running_body>();
-  std::thread([self = shared_from_this(), body] {
+  start_detached_thread([self = shared_from_this(), body] {
     try {
       if (self->body) self->body(self);
     } catch (const std::exception& e) {
@@ -50,7 +51,7 @@ void scheduler_thread::start() {
     std::lock_guard<std::mutex> g(self->lock_);
     self->finished_ = true;
     self->changed_.notify_all();
-  }).detach();
+  });
 }
 
 bool scheduler_thread::started() const {

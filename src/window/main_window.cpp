@@ -30,6 +30,7 @@
 #include "window/picture_prefetch.h"
 #include "window/startup_warm_up.h"
 #include "window/wallpaper.h"
+#include "common/detached_thread.h"
 
 namespace {
 
@@ -214,14 +215,14 @@ void corvane::start_threads() {
   // The tray first: its first step gives the main window its close action.
   // Its toolkit starts on its own thread, after the window's first frame;
   // nothing here waits for it.
-  std::thread([this] {
+  start_detached_thread([this] {
     try {
       corvane_tray_main();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Exception in the tray thread\n%s\n", e.what());
       tk::post_to_ui([this] { show_unless_reachable(); });
     }
-  }).detach();
+  });
   watch_hidden_start();
 
   // The scheduler thread second. The tray thread may restart it already, so

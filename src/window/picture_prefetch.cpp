@@ -10,6 +10,7 @@
 #include "platform/window_conventions.h"
 #include "tk/call.h"
 #include "tk/photo.h"
+#include "common/detached_thread.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::shared_ptr<picture_prefetch> picture_prefetch::start(std::vector<request> r
     prefetch->state_->slots.push_back(std::move(slot));
   }
   try {
-    std::thread([state = prefetch->state_] {
+    start_detached_thread([state = prefetch->state_] {
       platform::warm_up_fonts();
       for (std::size_t i = 0;; ++i) {
         request wanted;
@@ -65,7 +66,7 @@ std::shared_ptr<picture_prefetch> picture_prefetch::start(std::vector<request> r
         slot.done = true;
         state->finished.notify_all();
       }
-    }).detach();
+    });
   } catch (const std::system_error&) {
     // No helper thread: every picture is made when it is taken.
     prefetch->state_->slots.clear();

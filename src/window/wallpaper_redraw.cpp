@@ -12,6 +12,7 @@
 #include "window/picture.h"
 #include "window/picture_cache.h"
 #include "window/wallpaper.h"
+#include "common/detached_thread.h"
 
 wallpaper_redraw::wallpaper_redraw(std::string canvas, show_function show, std::chrono::milliseconds settle_time)
     : canvas_(std::move(canvas)), show_(std::move(show)), settle_time_(settle_time) {}
@@ -93,7 +94,7 @@ void wallpaper_redraw::settled() {
     }
   };
   try {
-    std::thread(work).detach();
+    start_detached_thread(work);
   } catch (const std::system_error&) {
     work();  // no thread to be had: made here, shown as usual
   }

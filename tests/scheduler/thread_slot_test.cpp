@@ -13,6 +13,7 @@
 #include "scheduler/schedule_watcher.h"
 #include "scheduler/scheduler_thread.h"
 #include "scheduler/thread_succession.h"
+#include "support/awaited_thread.h"
 
 namespace scheduler {
 namespace {
@@ -44,9 +45,10 @@ TEST(ThreadSlot, ConcurrentRestartsLeaveTheStoredThreadAloneRunning) {
     thread_slot slot;
     std::vector<std::shared_ptr<scheduler_thread>> threads;
     for (int i = 0; i < 8; ++i) threads.push_back(idle_thread());
-    std::vector<std::thread> callers;
-    for (const auto& t : threads) callers.emplace_back([&slot, t] { slot.replace_and_start(t); });
-    for (auto& c : callers) c.join();
+    std::vector<std::future<void>> callers;
+    for (const auto& t : threads)
+      callers.push_back(test_support::start_awaited_thread([&slot, t] { slot.replace_and_start(t); }));
+    for (auto& c : callers) c.get();
     for (const auto& t : threads) {
       EXPECT_TRUE(t->started());
       EXPECT_EQ(!t->stop.stop_requested(), t == slot.get()) << "round " << round;

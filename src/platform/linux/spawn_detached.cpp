@@ -11,6 +11,7 @@
 
 #include "platform/linux/own_environment.h"
 #include "platform/os_error.h"
+#include "common/detached_thread.h"
 
 namespace platform::detail {
 
@@ -46,10 +47,10 @@ class spawn_attributes {
 
 void reap_in_background(pid_t pid) {
   try {
-    std::thread([pid] {
+    start_detached_thread([pid] {
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-    }).detach();
+    });
   } catch (const std::system_error&) {
     // The program has started; failing to make a thread only leaves a zombie
     // until the launcher ends, which is no reason to report the start as failed.

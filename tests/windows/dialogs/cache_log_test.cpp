@@ -19,6 +19,7 @@
 #include "tk/event_loop.h"
 #include "tk/interp.h"
 #include "tk/widgets.h"
+#include "support/awaited_thread.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(CacheLog, NamesEveryFailedFileReadablyInTheCodePage) {
 
   const std::string window = tk::make_toplevel(".", "緩存電子書檔案", "500x320");
   std::atomic<bool> done{false};
-  std::thread run([&] {
+  std::future<void> run = test_support::start_awaited_thread([&] {
     dialogs::do_cache(root / "MyBook", root / "cache", window, root.path());
     done = true;
   });
@@ -77,7 +78,7 @@ TEST(CacheLog, NamesEveryFailedFileReadablyInTheCodePage) {
     Sleep(2);
   }
   ASSERT_TRUE(done) << "the copy did not end";
-  run.join();
+  run.get();
   EXPECT_EQ(boxes->boxes(), (std::vector<recorded_box>{{"warning", "警告", "某些文件緩存失敗。"},
                                                        {"warning", "警告", "請檢查logs/error.txt以獲得更多資訊。"}}));
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/awaited_thread.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(TrayIcon, ShowsItsMenuAndRunsEachActionOnTheTrayThread) {
   std::thread::id action_thread;
   std::promise<std::shared_ptr<platform::tray_icon>> made;
   std::thread::id tray_thread;
-  std::thread tray([&] {
+  std::future<void> tray = test_support::start_awaited_thread([&] {
     tray_thread = std::this_thread::get_id();
     ASSERT_TRUE(platform::start_tray_toolkit());
     std::vector<platform::tray_menu_item> menu;
@@ -53,7 +54,7 @@ TEST(TrayIcon, ShowsItsMenuAndRunsEachActionOnTheTrayThread) {
   EXPECT_THROW(icon->press_item(3), std::out_of_range);
 
   icon->stop();
-  tray.join();  // run() has returned
+  tray.get();  // run() has returned
   EXPECT_FALSE(icon->shown());
 }
 
