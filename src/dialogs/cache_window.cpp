@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/console.h"
+#include "common/detached_thread.h"
 #include "common/paths.h"
 #include "corvane.h"
 #include "dialogs/folder_copy.h"
@@ -25,7 +26,6 @@
 #include "tk/widgets.h"
 #include "window/fixed_window.h"
 #include "window/picture.h"
-#include "common/detached_thread.h"
 
 namespace dialogs {
 namespace {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/console.h"
+#include "common/detached_thread.h"
 #include "common/event.h"
 #include "corvane.h"
 #include "dialogs/folder_search_walk.h"
@@ -20,7 +21,6 @@
 #include "tk/widgets.h"
 #include "window/fixed_window.h"
 #include "window/picture.h"
-#include "common/detached_thread.h"
 
 namespace dialogs {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "scheduler/scheduler_bodies.h"
 #include "common/detached_thread.h"
+#include "scheduler/scheduler_bodies.h"
 
 namespace scheduler {
 

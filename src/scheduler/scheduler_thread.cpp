@@ -16,6 +16,7 @@
 
 #include "books/launch_failure.h"
 #include "common/console.h"
+#include "common/detached_thread.h"
 #include "corvane.h"
 #include "platform/process.h"
 #include "scheduler/clock.h"
@@ -29,7 +30,6 @@
 #include "tk/ui_thread.h"
 #include "tk/widgets.h"
 #include "window/picture.h"
-#include "common/detached_thread.h"
 
 namespace scheduler {
 

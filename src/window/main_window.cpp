@@ -11,6 +11,7 @@
 
 #include "books/config_file_io.h"
 #include "common/console.h"
+#include "common/detached_thread.h"
 #include "corvane.h"
 #include "platform/dark_title_bar.h"
 #include "platform/desktop_open.h"
@@ -30,7 +31,6 @@
 #include "window/picture_prefetch.h"
 #include "window/startup_warm_up.h"
 #include "window/wallpaper.h"
-#include "common/detached_thread.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <thread>
 
+#include "common/detached_thread.h"
 #include "platform/font_warm_up.h"
 #include "platform/window_conventions.h"
 #include "tk/call.h"
 #include "tk/photo.h"
-#include "common/detached_thread.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/detached_thread.h"
 #include "tk/call.h"
 #include "tk/callback.h"
 #include "tk/photo.h"
@@ -12,7 +13,6 @@
 #include "window/picture.h"
 #include "window/picture_cache.h"
 #include "window/wallpaper.h"
-#include "common/detached_thread.h"
 
 wallpaper_redraw::wallpaper_redraw(std::string canvas, show_function show, std::chrono::milliseconds settle_time)
     : canvas_(std::move(canvas)), show_(std::move(show)), settle_time_(settle_time) {}

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
+#include "common/detached_thread.h"
 #include "platform/linux/own_environment.h"
 #include "platform/os_error.h"
-#include "common/detached_thread.h"
 
 namespace platform::detail {
 

@@ -15,11 +15,11 @@
 
 #include "dialogs/cache_window.h"
 #include "scratch.h"
+#include "support/awaited_thread.h"
 #include "support/dialog_recorder.h"
 #include "tk/event_loop.h"
 #include "tk/interp.h"
 #include "tk/widgets.h"
-#include "support/awaited_thread.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/eventually.h"
 #include "support/awaited_thread.h"
+#include "support/eventually.h"
 
 namespace {
 
